@@ -1,0 +1,16 @@
+#!/bin/sh
+# Installs the Debian packages the game builds and tests with; skips what is already there.
+set -eu
+PACKAGES="build-essential cmake ninja-build pkg-config libsdl2-dev libegl-dev libgles-dev \
+libsqlite3-dev nlohmann-json3-dev libfmt-dev libglm-dev libstb-dev fonts-dejavu-core \
+googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth"
+missing=""
+for p in $PACKAGES; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+echo "setup: installing$missing" >&2
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing >/dev/null

@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/log/Log.h"
+
+enum class AdsMode { Ready, None, Fail };
+
+// What the command line asked for.
+struct CliOptions {
+  bool headless = false;
+  bool offscreen = false;
+  bool help = false;
+  int fps = 60;
+  std::optional<std::uint64_t> seed;
+  std::optional<long> frames;
+  std::optional<double> seconds;
+  std::string savePath;    // empty: the default location
+  std::string assetsDir;   // empty: the shipped assets
+  std::string scriptPath;
+  std::string screenshotPath;
+  AdsMode ads = AdsMode::Ready;
+  plat::LogLevel logLevel = plat::LogLevel::Info;
+};
+
+// Parses argv; on a wrong flag or value returns nothing and sets `error` to a one-line message.
+std::optional<CliOptions> ParseCli(const std::vector<std::string>& args, std::string& error);
+const char* CliUsage();

@@ -1,0 +1,114 @@
+#include "platform/routine/RoutineHost.h"
+
+#include <algorithm>
+
+#include "platform/core/Time.h"
+
+namespace plat {
+namespace {
+std::vector<RoutineHost*>& Hosts() {
+  static std::vector<RoutineHost*> hosts;
+  return hosts;
+}
+
+void Finish(detail::RoutineState& st) {
+  st.done = true;
+  if (st.handle && !st.running) {
+    st.handle.destroy();
+    st.handle = {};
+  }
+}
+}  // namespace
+
+bool RoutineHandle::IsDone() const { return !state_ || state_->done; }
+
+void Routine::promise_type::Awaiter::await_suspend(std::coroutine_handle<>) noexcept {
+  st->wait = kind;
+  st->waitFrame = Time::frameCount();
+  st->resumeAt = Time::time() + seconds;
+  st->waitFor = other;
+}
+
+RoutineHost::RoutineHost() { Hosts().push_back(this); }
+
+RoutineHost::~RoutineHost() {
+  auto& h = Hosts();
+  h.erase(std::remove(h.begin(), h.end(), this), h.end());
+  StopAll();
+}
+
+void RoutineHost::Step(const std::shared_ptr<detail::RoutineState>& st) {
+  auto h = std::coroutine_handle<Routine::promise_type>::from_address(st->handle.address());
+  st->wait = detail::WaitKind::None;
+  st->waitFor = {};
+  h.promise().pending = st.get();
+  st->running = true;
+  h.resume();
+  st->running = false;
+  if (st->done || h.done()) Finish(*st);
+}
+
+RoutineHandle RoutineHost::Start(Routine routine, std::string name) {
+  auto st = std::make_shared<detail::RoutineState>();
+  auto h = routine.Release();
+  if (!h) {
+    st->done = true;
+    return RoutineHandle(st);
+  }
+  st->handle = h;
+  st->name = std::move(name);
+  h.promise().state = st;
+  routines_.push_back(st);
+  Step(st);
+  return RoutineHandle(st);
+}
+
+void RoutineHost::Stop(const RoutineHandle& handle) {
+  if (handle.state_ && !handle.state_->done) {
+    auto it = std::find(routines_.begin(), routines_.end(), handle.state_);
+    if (it != routines_.end()) Finish(*handle.state_);
+  }
+}
+
+void RoutineHost::Stop(std::string_view name) {
+  for (auto& st : routines_)
+    if (!st->done && st->name == name) Finish(*st);
+}
+
+void RoutineHost::StopAll() {
+  for (auto& st : routines_) Finish(*st);
+  routines_.clear();
+}
+
+std::size_t RoutineHost::runningCount() const {
+  return static_cast<std::size_t>(std::count_if(routines_.begin(), routines_.end(), [](const auto& s) { return !s->done; }));
+}
+
+void RoutineHost::Resume() {
+  const long frame = Time::frameCount();
+  // Routines started during this pass wait for the next one.
+  const std::size_t n = routines_.size();
+  for (std::size_t i = 0; i < n && i < routines_.size(); ++i) {
+    auto st = routines_[i];
+    if (st->done || frame <= st->waitFrame) continue;
+    bool ready = false;
+    switch (st->wait) {
+      case detail::WaitKind::Frame: ready = true; break;
+      case detail::WaitKind::Seconds: ready = Time::time() >= st->resumeAt - 1e-9; break;
+      case detail::WaitKind::Routine: ready = st->waitFor.IsDone(); break;
+      case detail::WaitKind::None: ready = true; break;
+    }
+    if (ready) Step(st);
+  }
+  routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](const auto& s) { return s->done; }),
+                  routines_.end());
+}
+
+void RoutineHost::ResumeAll() {
+  // A host may go away during the pass (its component destroyed by a routine step).
+  std::vector<RoutineHost*> snapshot = Hosts();
+  for (RoutineHost* h : snapshot)
+    if (std::find(Hosts().begin(), Hosts().end(), h) != Hosts().end()) h->Resume();
+}
+
+}  // namespace plat

@@ -1,0 +1,107 @@
+#include "platform/scene/Scene.h"
+
+#include <algorithm>
+
+namespace plat {
+
+Scene& Scene::Current() {
+  static Scene scene;
+  return scene;
+}
+
+SceneObject* Scene::Find(std::string_view path) const {
+  const auto slash = path.find('/');
+  const std::string_view first = path.substr(0, slash);
+  for (const auto& r : roots_)
+    if (r->IsAlive() && r->name() == first)
+      return slash == std::string_view::npos ? r.get() : r->Find(path.substr(slash + 1));
+  return nullptr;
+}
+
+void Scene::AdoptRoot(std::unique_ptr<SceneObject> obj) { roots_.push_back(std::move(obj)); }
+
+std::unique_ptr<SceneObject> Scene::ReleaseRoot(SceneObject* obj) {
+  auto it = std::find_if(roots_.begin(), roots_.end(), [&](const auto& p) { return p.get() == obj; });
+  if (it == roots_.end()) return nullptr;
+  auto owned = std::move(*it);
+  roots_.erase(it);
+  return owned;
+}
+
+void Scene::Unregister(Component* c) {
+  auto it = std::find(components_.begin(), components_.end(), c);
+  if (it != components_.end()) {
+    *it = nullptr;
+    dirty_ = true;
+  }
+}
+
+void Scene::Compact() {
+  if (!dirty_ || iterating_) return;
+  components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+  dirty_ = false;
+}
+
+void Scene::UpdateComponents() {
+  ++iterating_;
+  // Components added during the pass start on the next frame.
+  const std::size_t n = components_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (!c || !c->IsActiveAndEnabled()) continue;
+    if (!c->started_) {
+      c->started_ = true;
+      c->Start();
+      if (!c->IsActiveAndEnabled()) continue;
+    }
+    c->Update();
+  }
+  --iterating_;
+  Compact();
+}
+
+void Scene::BroadcastQuit() {
+  ++iterating_;
+  for (std::size_t i = 0, n = components_.size(); i < n; ++i)
+    if (Component* c = components_[i]; c && c->IsAlive()) c->OnApplicationQuit();
+  --iterating_;
+  Compact();
+}
+
+void Scene::BroadcastFocus(bool focused) {
+  ++iterating_;
+  for (std::size_t i = 0, n = components_.size(); i < n; ++i)
+    if (Component* c = components_[i]; c && c->IsAlive()) c->OnApplicationFocus(focused);
+  --iterating_;
+  Compact();
+}
+
+void Scene::UnloadNonPersistent() {
+  std::vector<SceneObject*> doomed;
+  for (const auto& r : roots_)
+    if (!r->keepAcrossLoads()) doomed.push_back(r.get());
+  for (SceneObject* o : doomed) SceneObject::Destroy(o);
+}
+
+void Scene::FlushDestroyed() {
+  if (iterating_) return;
+  graveyard_.clear();
+  componentGraveyard_.clear();
+  Compact();
+}
+
+void Scene::Clear() {
+  while (!roots_.empty()) SceneObject::Destroy(roots_.back().get());
+  const int saved = iterating_;
+  iterating_ = 0;
+  FlushDestroyed();
+  components_.clear();
+  dirty_ = false;
+  iterating_ = saved;
+}
+
+std::size_t Scene::liveComponentCount() const {
+  return static_cast<std::size_t>(std::count_if(components_.begin(), components_.end(), [](Component* c) { return c != nullptr; }));
+}
+
+}  // namespace plat

@@ -1,0 +1,56 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "platform/scene/SceneObject.h"
+
+namespace plat {
+
+// The loaded scene: owns the root objects and runs the component hooks in creation order.
+class Scene {
+ public:
+  static Scene& Current();
+
+  std::size_t rootCount() const { return roots_.size(); }
+  SceneObject* root(std::size_t i) const { return i < roots_.size() ? roots_[i].get() : nullptr; }
+  // A root by name, or a path whose first name is a root's.
+  SceneObject* Find(std::string_view path) const;
+
+  // First active, enabled component of type T in creation order.
+  template <class T>
+  T* FindComponent() const {
+    for (Component* c : components_)
+      if (c && c->IsActiveAndEnabled())
+        if (auto* t = dynamic_cast<T*>(c)) return t;
+    return nullptr;
+  }
+
+  // Start (once) then Update on every live, active component that existed when the pass began.
+  void UpdateComponents();
+  void BroadcastQuit();
+  void BroadcastFocus(bool focused);
+  // Destroys every root not kept across loads.
+  void UnloadNonPersistent();
+  // Frees the memory of objects destroyed this frame; the loop calls it between frames.
+  void FlushDestroyed();
+  // Destroys everything; tests start from an empty world.
+  void Clear();
+  std::size_t liveComponentCount() const;
+
+ private:
+  friend class SceneObject;
+  void AdoptRoot(std::unique_ptr<SceneObject> obj);
+  std::unique_ptr<SceneObject> ReleaseRoot(SceneObject* obj);
+  void Register(Component* c) { components_.push_back(c); }
+  void Unregister(Component* c);
+  void Compact();
+
+  std::vector<std::unique_ptr<SceneObject>> roots_;
+  std::vector<Component*> components_;  // creation order; null where destroyed
+  std::vector<std::unique_ptr<SceneObject>> graveyard_;
+  std::vector<std::unique_ptr<Component>> componentGraveyard_;
+  int iterating_ = 0;
+  bool dirty_ = false;
+};
+
+}  // namespace plat

@@ -1,0 +1,22 @@
+#include "simulation/SimulationHooks.h"
+
+#include <string>
+
+#include "platform/log/Log.h"
+
+SimulationHooks& SimulationHooks::Get() {
+  static SimulationHooks hooks;
+  return hooks;
+}
+
+bool SimulationHooks::IsHandBusy() { return Get().isHandBusy ? Get().isHandBusy() : false; }
+
+void SimulationHooks::ShowNewNeedleWindow(int level) {
+  if (Get().showNewNeedleWindow) Get().showNewNeedleWindow(level);
+  else plat::Log::Info("Window requested: NewNeedleWindow level " + std::to_string(level));
+}
+
+void SimulationHooks::ShowRateWindow() {
+  if (Get().showRateWindow) Get().showRateWindow();
+  else plat::Log::Info("Window requested: RateWindow");
+}
