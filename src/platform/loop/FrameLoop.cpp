@@ -1,0 +1,29 @@
+#include "platform/loop/FrameLoop.h"
+
+#include <vector>
+
+#include "platform/core/Time.h"
+#include "platform/routine/RoutineHost.h"
+#include "platform/scene/Scene.h"
+
+namespace plat {
+namespace {
+std::vector<std::function<void()>>& LatePhases() {
+  static std::vector<std::function<void()>> phases;
+  return phases;
+}
+}  // namespace
+
+void FrameLoop::AddLatePhase(std::function<void()> phase) { LatePhases().push_back(std::move(phase)); }
+void FrameLoop::ClearLatePhases() { LatePhases().clear(); }
+
+void FrameLoop::RunFrame(float rawStep) {
+  Time::BeginFrame(rawStep);
+  Scene& scene = Scene::Current();
+  scene.UpdateComponents();
+  RoutineHost::ResumeAll();
+  for (auto& phase : LatePhases()) phase();
+  scene.FlushDestroyed();
+}
+
+}  // namespace plat

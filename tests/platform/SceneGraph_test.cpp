@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <glm/geometric.hpp>
+
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
+
+using plat::Scene;
+using plat::SceneObject;
+
+namespace {
+struct SceneFixture : ::testing::Test {
+  std::vector<std::string> log;  // outlives the scene objects, which log as they go
+  void TearDown() override { Scene::Current().Clear(); }
+};
+
+bool Near(const glm::vec3& a, const glm::vec3& b, float eps = 1e-4f) { return glm::length(a - b) < eps; }
+
+struct Recorder : plat::Component {
+  std::vector<std::string>* log = nullptr;
+  std::string tag;
+  void Start() override { log->push_back(tag + ".Start"); }
+  void Update() override { log->push_back(tag + ".Update"); }
+  void OnDestroy() override { log->push_back(tag + ".Destroy"); }
+};
+
+struct SelfDestroyer : plat::Component {
+  int updates = 0;
+  void Update() override {
+    ++updates;
+    SceneObject::Destroy(&sceneObject());
+  }
+};
+}  // namespace
+
+TEST_F(SceneFixture, ChildrenKeepOrderAndAreFoundBySlashPath) {
+  SceneObject* root = SceneObject::Create("Root");
+  SceneObject* a = SceneObject::Create("A", root);
+  SceneObject* b = SceneObject::Create("B", root);
+  SceneObject* a2 = SceneObject::Create("A", root);  // same name: the first wins
+  SceneObject* leaf = SceneObject::Create("Leaf", b);
+  EXPECT_EQ(root->Find("A"), a);
+  EXPECT_EQ(root->Find("B/Leaf"), leaf);
+  EXPECT_EQ(root->Find(""), root);
+  EXPECT_EQ(root->Find("B/Nope"), nullptr);
+  EXPECT_EQ(Scene::Current().Find("Root/B/Leaf"), leaf);
+  EXPECT_EQ(a2->siblingIndex(), 2);
+  a2->SetSiblingIndex(0);
+  EXPECT_EQ(root->child(0), a2);
+  EXPECT_EQ(root->child(1), a);
+  a->SetAsLastSibling();
+  EXPECT_EQ(root->child(2), a);
+}
+
+TEST_F(SceneFixture, ActiveInHierarchyFollowsParents) {
+  SceneObject* root = SceneObject::Create("Root");
+  SceneObject* child = SceneObject::Create("Child", root);
+  root->SetActive(false);
+  EXPECT_TRUE(child->activeSelf());
+  EXPECT_FALSE(child->activeInHierarchy());
+  root->SetActive(true);
+  EXPECT_TRUE(child->activeInHierarchy());
+}
+
+TEST_F(SceneFixture, EulerConventionTurnsForwardAsDocumented) {
+  SceneObject* o = SceneObject::Create("O");
+  o->transform().SetLocalEulerAngles({0, 90, 0});
+  EXPECT_TRUE(Near(o->transform().forward(), {1, 0, 0}));  // +z toward +x
+  o->transform().SetLocalEulerAngles({30, 0, 0});
+  EXPECT_LT(o->transform().forward().y, 0.0f);  // positive x pitches down
+  const glm::vec3 angles{20, 130, 45};
+  o->transform().SetLocalEulerAngles(angles);
+  EXPECT_TRUE(Near(o->transform().localEulerAngles(), angles, 1e-3f));
+}
+
+TEST_F(SceneFixture, ReparentKeepsWorldOrLocalPlacement) {
+  SceneObject* p1 = SceneObject::Create("P1");
+  SceneObject* p2 = SceneObject::Create("P2");
+  p1->transform().SetLocalPosition({1, 2, 3});
+  p2->transform().SetLocalPosition({10, 0, 0});
+  p2->transform().SetLocalEulerAngles({0, 90, 0});
+  p2->transform().SetLocalScale(glm::vec3(2.0f));
+  SceneObject* c = SceneObject::Create("C", p1);
+  c->transform().SetLocalPosition({1, 0, 0});
+  const glm::vec3 world = c->transform().position();
+  EXPECT_TRUE(Near(world, {2, 2, 3}));
+
+  c->SetParent(p2, true);
+  EXPECT_TRUE(Near(c->transform().position(), world));
+  EXPECT_TRUE(Near(c->transform().lossyScale(), glm::vec3(1.0f)));
+
+  c->SetParent(p1, false);
+  const glm::vec3 local = c->transform().localPosition();
+  c->SetParent(p2, false);
+  EXPECT_TRUE(Near(c->transform().localPosition(), local));
+  EXPECT_EQ(c->parent(), p2);
+  c->SetParent(nullptr, true);
+  EXPECT_EQ(c->parent(), nullptr);
+  EXPECT_EQ(Scene::Current().Find("C"), c);
+}
+
+TEST_F(SceneFixture, HandlesSeeDestroyedObjectsAndComponentsAsGone) {
+  SceneObject* root = SceneObject::Create("Root");
+  SceneObject* child = SceneObject::Create("Child", root);
+  auto* comp = child->AddComponent<Recorder>();
+  comp->log = &log;
+  comp->tag = "c";
+  auto hRoot = root->handle();
+  auto hChild = child->handle();
+  auto hComp = comp->HandleAs(comp);
+  EXPECT_TRUE(hChild.IsAlive());
+  SceneObject::Destroy(root);
+  EXPECT_FALSE(hRoot.IsAlive());
+  EXPECT_FALSE(hChild.IsAlive());
+  EXPECT_FALSE(hComp.IsAlive());
+  EXPECT_EQ(hComp.get(), nullptr);
+  EXPECT_EQ(log, std::vector<std::string>{"c.Destroy"});
+  EXPECT_EQ(Scene::Current().Find("Root"), nullptr);
+  Scene::Current().FlushDestroyed();
+  EXPECT_FALSE(hChild.IsAlive());
+}
+
+TEST_F(SceneFixture, UpdatesRunInCreationOrderAndNewComponentsStartNextFrame) {
+  struct Spawner : plat::Component {
+    std::vector<std::string>* log;
+    bool spawned = false;
+    void Update() override {
+      log->push_back("s.Update");
+      if (spawned) return;
+      spawned = true;
+      auto* r = SceneObject::Create("Late")->AddComponent<Recorder>();
+      r->log = log;
+      r->tag = "late";
+    }
+  };
+  auto* a = SceneObject::Create("A")->AddComponent<Recorder>();
+  a->log = &log;
+  a->tag = "a";
+  SceneObject::Create("S")->AddComponent<Spawner>()->log = &log;
+  Scene::Current().UpdateComponents();
+  EXPECT_EQ(log, (std::vector<std::string>{"a.Start", "a.Update", "s.Update"}));
+  log.clear();
+  Scene::Current().UpdateComponents();
+  EXPECT_EQ(log, (std::vector<std::string>{"a.Update", "s.Update", "late.Start", "late.Update"}));
+}
+
+TEST_F(SceneFixture, DestroyingDuringUpdateIsSafe) {
+  auto* first = SceneObject::Create("First")->AddComponent<SelfDestroyer>();
+  auto hFirst = first->HandleAs(first);
+  auto* after = SceneObject::Create("After")->AddComponent<Recorder>();
+  after->log = &log;
+  after->tag = "after";
+  Scene::Current().UpdateComponents();  // the first destroys itself mid-pass
+  EXPECT_FALSE(hFirst.IsAlive());
+  EXPECT_EQ(log, (std::vector<std::string>{"after.Start", "after.Update"}));
+  Scene::Current().FlushDestroyed();
+  Scene::Current().UpdateComponents();
+  EXPECT_EQ(Scene::Current().liveComponentCount(), 1u);
+}
+
+TEST_F(SceneFixture, InactiveObjectsAreNotUpdatedOrFound) {
+  SceneObject* o = SceneObject::Create("O");
+  auto* r = o->AddComponent<Recorder>();
+  r->log = &log;
+  r->tag = "r";
+  o->SetActive(false);
+  Scene::Current().UpdateComponents();
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(Scene::Current().FindComponent<Recorder>(), nullptr);
+  o->SetActive(true);
+  EXPECT_EQ(Scene::Current().FindComponent<Recorder>(), r);
+}
