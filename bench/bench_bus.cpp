@@ -1,0 +1,25 @@
+#include <benchmark/benchmark.h>
+
+#include "frame/bus/Send.h"
+
+namespace {
+struct Target {
+  long hits = 0;
+  void On(const Payload&) { ++hits; }
+};
+
+void BM_SendToThreeHandlers(benchmark::State& state) {
+  ResetAllSingletonsForTests();
+  Target a, b, c;
+  Send::RegisterMsg(SendType::MoneyChange, BroadcastCallBack::Bind<&Target::On>(&a));
+  Send::RegisterMsg(SendType::MoneyChange, BroadcastCallBack::Bind<&Target::On>(&b));
+  Send::RegisterMsg(SendType::MoneyChange, BroadcastCallBack::Bind<&Target::On>(&c));
+  const Payload empty;
+  for (auto _ : state) Send::SendMsg(SendType::MoneyChange, empty);
+  benchmark::DoNotOptimize(a.hits + b.hits + c.hits);
+  ResetAllSingletonsForTests();
+}
+BENCHMARK(BM_SendToThreeHandlers);
+}  // namespace
+
+BENCHMARK_MAIN();
