@@ -23,6 +23,8 @@ void GameStateMgr::SwitchState(GameState state) {
   }
   preState = curState;
   curState = state;
+  plat::Log::Info(std::string("GameState: ") + EnumToString(preState) + " -> " +
+                  (EnumToString(state) ? EnumToString(state) : std::to_string(static_cast<int>(state))));
   constexpr int kStateCount = 5;
   for (int g = 0; g < kStateCount; ++g)
     if (Hooks().closeGroupWindow) Hooks().closeGroupWindow(g);
