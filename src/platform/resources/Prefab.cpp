@@ -87,7 +87,7 @@ class NodeReader {
     return true;
   }
 
-  bool ReadComponents(const json& j, const std::string& place, std::vector<Prefab::ComponentSpec>& out) {
+  bool ReadComponents(const json& j, const std::string& place, std::vector<Prefab::ComponentEntry>& out) {
     if (!j.is_array()) return Fail(place, "expected an array");
     for (std::size_t i = 0; i < j.size(); ++i) {
       const std::string here = At(place, i);
@@ -253,12 +253,12 @@ SceneObject* Instantiate(const Prefab& prefab, SceneObject* parent) {
   std::vector<Built> order;
   BuildTree(prefab.root(), parent, order);
   for (const Built& b : order)
-    for (const auto& spec : b.node->components) {
+    for (const auto& entry : b.node->components) {
       // An earlier component's Awake may have destroyed part of the copy.
       SceneObject* obj = b.obj.get();
       if (!obj) break;
       std::string error;
-      auto c = prefab.registry().Build(spec.type, *spec.params, error);
+      auto c = prefab.registry().Build(entry.type, *entry.params, error);
       if (!c) {
         Log::Error(prefab.source() + ": " + obj->name() + ": " + error);
         continue;

@@ -24,7 +24,7 @@ class SceneObject;
 // exactly "${key}" takes the value itself, of any type).
 class Prefab {
  public:
-  struct ComponentSpec {
+  struct ComponentEntry {
     std::string type;
     std::shared_ptr<const nlohmann::json> params;  // the entry without its "type"
   };
@@ -34,7 +34,7 @@ class Prefab {
     glm::vec3 position{0.0f};
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 scale{1.0f};
-    std::vector<ComponentSpec> components;
+    std::vector<ComponentEntry> components;
     std::vector<Node> children;
   };
 
