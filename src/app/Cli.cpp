@@ -17,15 +17,12 @@ bool ParseNumber(const std::string& s, T& out) {
 const char* CliUsage() {
   return "usage: clinic [options]\n"
          "  --headless            run without a window (null renderer)\n"
-         "  --offscreen           render without a display (EGL)\n"
          "  --frames N            stop after N frames\n"
          "  --seconds S           stop after S seconds of game time\n"
          "  --fps N               fixed frame rate of headless runs (default 60)\n"
          "  --seed N              seed of the random generator (default: the clock)\n"
          "  --save PATH           preference store file\n"
          "  --assets DIR          asset folder\n"
-         "  --script FILE         automation script\n"
-         "  --screenshot FILE     PNG screenshot at the end of the run\n"
          "  --ads ready|none|fail behaviour of the local ad layer (default ready)\n"
          "  --log-level LEVEL     info, warning, error or off (default info)\n"
          "  --help                this text\n";
@@ -45,7 +42,6 @@ std::optional<CliOptions> ParseCli(const std::vector<std::string>& args, std::st
     };
     std::string v;
     if (a == "--headless") o.headless = true;
-    else if (a == "--offscreen") o.offscreen = true;
     else if (a == "--help" || a == "-h") o.help = true;
     else if (a == "--fps") {
       if (!value(v)) return std::nullopt;
@@ -81,10 +77,6 @@ std::optional<CliOptions> ParseCli(const std::vector<std::string>& args, std::st
       if (!value(o.savePath)) return std::nullopt;
     } else if (a == "--assets") {
       if (!value(o.assetsDir)) return std::nullopt;
-    } else if (a == "--script") {
-      if (!value(o.scriptPath)) return std::nullopt;
-    } else if (a == "--screenshot") {
-      if (!value(o.screenshotPath)) return std::nullopt;
     } else if (a == "--ads") {
       if (!value(v)) return std::nullopt;
       if (v == "ready") o.ads = AdsMode::Ready;

@@ -11,7 +11,6 @@ enum class AdsMode { Ready, None, Fail };
 // What the command line asked for.
 struct CliOptions {
   bool headless = false;
-  bool offscreen = false;
   bool help = false;
   int fps = 60;
   std::optional<std::uint64_t> seed;
@@ -19,8 +18,6 @@ struct CliOptions {
   std::optional<double> seconds;
   std::string savePath;    // empty: the default location
   std::string assetsDir;   // empty: the shipped assets
-  std::string scriptPath;
-  std::string screenshotPath;
   AdsMode ads = AdsMode::Ready;
   plat::LogLevel logLevel = plat::LogLevel::Info;
 };
