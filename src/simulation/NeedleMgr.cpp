@@ -1,0 +1,178 @@
+#include "simulation/NeedleMgr.h"
+
+#include <functional>
+
+#include "frame/save/LocalSave.h"
+#include "platform/core/Time.h"
+#include "services/Analytics.h"
+#include "simulation/BattleMgr.h"
+#include "simulation/CurrencyMgr.h"
+#include "simulation/SimulationHooks.h"
+#include "simulation/TutorialMgr.h"
+
+void NeedleMgr::Init() {
+  maxNeedleLevel = LocalSave::GetInt(MaxNeedleLevelName, 0);
+  InitNeedleInfo();
+  InitMsg();
+}
+
+void NeedleMgr::InitNeedleInfo() {
+  const int sceneId = BattleMgr::Instance().SceneId();
+  currentNeedleInfoDic.clear();
+  const int slots = BattleMgr::Instance().GetCurrentBattleInfo().needleMaxCount;
+  for (int slot = 1; slot <= slots; ++slot) currentNeedleInfoDic.emplace(slot, std::make_shared<NeedleInfo>(sceneId, slot));
+  RefData();
+}
+
+void NeedleMgr::InitMsg() {
+  Send::RegisterMsg(SendType::ChangeScnen, BroadcastCallBack::Bind<&NeedleMgr::OnChangeScnen>(this));
+  Send::RegisterMsg(SendType::ChangeBattleState, BroadcastCallBack::Bind<&NeedleMgr::OnChangeBattleState>(this));
+  Send::RegisterMsg(SendType::UpgradeIcome, BroadcastCallBack::Bind<&NeedleMgr::OnUpgradeIcome>(this));
+}
+
+void NeedleMgr::ClearMsg() {
+  Send::UnregisterMsg(SendType::ChangeScnen, BroadcastCallBack::Bind<&NeedleMgr::OnChangeScnen>(this));
+  Send::UnregisterMsg(SendType::ChangeBattleState, BroadcastCallBack::Bind<&NeedleMgr::OnChangeBattleState>(this));
+  Send::UnregisterMsg(SendType::UpgradeIcome, BroadcastCallBack::Bind<&NeedleMgr::OnUpgradeIcome>(this));
+}
+
+void NeedleMgr::Updata(float speed) {
+  const float step = plat::Time::deltaTime() * speed;
+  if (!isShowFlyText) {
+    currentFlyTextTime += step;
+    if (currentFlyTextTime >= ShowFlyTextCd) {
+      isShowFlyText = true;
+      currentFlyTextTime = 0;
+    }
+  }
+  if (BattleMgr::Instance().battleState != BattleState::Treat) return;
+  currentMoneyTime += step;
+  if (currentMoneyTime < GetMoneyCd) return;
+  currentMoneyTime = 0;
+  for (auto& [slot, info] : currentNeedleInfoDic) info->GetMoneyController(isShowFlyText);
+  isShowFlyText = false;
+}
+
+void NeedleMgr::Announce(NeedleInfo* slot, bool isNew) { Send::SendMsg(SendType::AddNeedle, {slot, isNew}); }
+
+void NeedleMgr::AddNeedle(bool isfree) {
+  NeedleInfo* slot = GetLockNeedle();
+  BattleInfo& record = BattleMgr::Instance().GetCurrentBattleInfo();
+  if (!slot) return;
+  if (!isfree) {
+    if (!record.IsEnoughMoneyAddNeedle()) return;
+    CurrencyMgr::Instance().MinusMoney(record.addNeedleMoney);
+  }
+  slot->SetLevel(1);
+  record.UpdataAddNeedleCount();
+  RefData();
+  ChangerNewNeedleLevel(1);
+  record.ChangerNewNeedleLevel(1);
+  if (TutorialMgr::Instance().IsEqualsTutorial(TutorialType::ClickAddNeedle)) TutorialMgr::Instance().NextTutorial();
+  Announce(slot, true);
+}
+
+void NeedleMgr::DesignateAddNeedle(int m_level) {
+  NeedleInfo* slot = GetLockNeedle();
+  if (!slot) return;
+  BattleInfo& record = BattleMgr::Instance().GetCurrentBattleInfo();
+  slot->SetLevel(m_level);
+  record.UpdataAddNeedleCount();
+  RefData();
+  ChangerNewNeedleLevel(m_level);
+  record.ChangerNewNeedleLevel(m_level);
+  Announce(slot, true);
+}
+
+void NeedleMgr::MergeNeedle(bool isfree) {
+  const std::vector<std::shared_ptr<NeedleInfo>> kept = MergeCandidates();
+  BattleInfo& record = BattleMgr::Instance().GetCurrentBattleInfo();
+  if (kept.empty() || (!isfree && !record.IsEnoughMoneyMergeNeedle()) || SimulationHooks::IsHandBusy()) return;
+  if (!isfree) CurrencyMgr::Instance().MinusMoney(record.mergeNeedleMoney);
+  for (const auto& n : kept) n->isGetMoney = false;  // no income while the animation runs
+  record.UpdataMergeNeedleCount();
+  RefData();
+  if (TutorialMgr::Instance().IsEqualsTutorial(TutorialType::ClickMergerNeedle)) TutorialMgr::Instance().NextTutorial();
+
+  std::vector<NeedleInfo*> list;
+  for (const auto& n : kept) list.push_back(n.get());
+  std::function<void()> complete = [kept] {
+    kept[0]->SetLevel(kept[0]->Level() + 1);
+    kept[1]->SetLevel(0);
+    kept[2]->SetLevel(0);
+    kept[0]->isGetMoney = true;
+    NeedleMgr& mgr = NeedleMgr::Instance();
+    mgr.RefData();
+    mgr.ChangerNewNeedleLevel(kept[0]->Level());
+    BattleMgr::Instance().GetCurrentBattleInfo().ChangerNewNeedleLevel(kept[0]->Level());
+    BattleMgr::Instance().TreatController();
+    Send::SendMsg(SendType::UpdataNeedleCount);
+  };
+  Send::SendMsg(SendType::MergeNeedle, {list, complete});
+}
+
+std::vector<std::shared_ptr<NeedleInfo>> NeedleMgr::MergeCandidates() const {
+  for (int level = MaxNeedleLevel - 1; level >= 1; --level) {
+    std::vector<std::shared_ptr<NeedleInfo>> list;
+    for (const auto& [slot, info] : currentNeedleInfoDic) {
+      if (info->Level() != level || !info->isGetMoney) continue;
+      list.push_back(info);
+      if (list.size() == 3) return list;
+    }
+  }
+  return {};
+}
+
+std::vector<NeedleInfo*> NeedleMgr::GetMergeNeedle() const {
+  std::vector<NeedleInfo*> list;
+  for (const auto& n : MergeCandidates()) list.push_back(n.get());
+  return list;
+}
+
+NeedleInfo* NeedleMgr::GetLockNeedle() const {
+  for (const auto& [slot, info] : currentNeedleInfoDic)
+    if (info->Level() == 0) return info.get();
+  return nullptr;
+}
+
+int NeedleMgr::GetCurrentNeedleCount() const {
+  int count = 0;
+  for (const auto& [slot, info] : currentNeedleInfoDic)
+    if (info->Level() > 0) ++count;
+  return count;
+}
+
+double NeedleMgr::GetCurrrentGetMoneySpeed() const {
+  const int upgrades = BattleMgr::Instance().GetCurrentBattleInfo().UpgradeIcomeCount();
+  double sum = 0;
+  for (const auto& [slot, info] : currentNeedleInfoDic)
+    if (info->Level() > 0) sum += 1 + info->getMoney * upgrades;
+  return sum / GetMoneyCd;
+}
+
+void NeedleMgr::RefData() {
+  currentNeedleCount = GetCurrentNeedleCount();
+  currentNeedleSpeed = GetCurrrentGetMoneySpeed();
+}
+
+void NeedleMgr::ChangerNewNeedleLevel(int level) {
+  if (LocalSave::GetInt(MaxNeedleLevelName, 0) >= level) return;
+  LocalSave::SetInt(MaxNeedleLevelName, level);
+  Analytics::TrackCustomEvent("NewNeedleLevel", {level});
+  maxNeedleLevel = level;
+  if (level > 1) SimulationHooks::ShowNewNeedleWindow(level);
+}
+
+void NeedleMgr::OnChangeScnen(const Payload&) { InitNeedleInfo(); }
+
+void NeedleMgr::OnChangeBattleState(const Payload& objs) {
+  if (PayloadAt<BattleState>(objs, 0) == BattleState::Treat) {
+    currentMoneyTime = 0;
+    for (const auto& [slot, info] : currentNeedleInfoDic)
+      if (info->Level() >= 1) Announce(info.get(), false);
+  } else {
+    for (const auto& [slot, info] : currentNeedleInfoDic) info->isGetMoney = false;
+  }
+}
+
+void NeedleMgr::OnUpgradeIcome(const Payload&) { RefData(); }

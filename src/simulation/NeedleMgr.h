@@ -1,0 +1,63 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "frame/bus/Send.h"
+#include "frame/bus/Singleton.h"
+#include "simulation/NeedleInfo.h"
+
+// The needle slots of the current scene: adding, merging and the income they pay.
+//
+// Bus messages sent (payload layouts):
+//   AddNeedle         [0] NeedleInfo* the slot; [1] bool true for a needle just bought or granted,
+//                     false for one re-announced when a treatment begins
+//   MergeNeedle       [0] std::vector<NeedleInfo*> the three needles, the kept one first;
+//                     [1] std::function<void()> completes the merge; call it exactly once, when
+//                     the merge animation has finished
+//   UpdataNeedleCount []  after a merge has completed
+// The slot pointers stay valid until the next scene change rebuilds the slots.
+class NeedleMgr : public Singleton<NeedleMgr> {
+ public:
+  static constexpr float GetMoneyCd = 2;
+  static constexpr int MaxNeedleLevel = 9;  // needles of this level never merge
+  static constexpr int ShowFlyTextCd = 3;
+  static constexpr const char* MaxNeedleLevelName = "MaxNeedleLevel";
+
+  // Slots by number, iterated 1, 2, 3, ... Shared so a merge finishing after a rebuild still
+  // completes on the records it started with.
+  std::map<int, std::shared_ptr<NeedleInfo>> currentNeedleInfoDic;
+  int currentNeedleCount = 0;
+  double currentNeedleSpeed = 0;
+  int maxNeedleLevel = 0;  // highest level ever reached in any scene
+  bool isShowFlyText = true;
+  float currentMoneyTime = 0;
+  float currentFlyTextTime = 0;
+
+  void Init();
+  void InitNeedleInfo();
+  void InitMsg();
+  void ClearMsg();
+  // Income and flying-text timers; reads the frame step itself.
+  void Updata(float speed);
+
+  void AddNeedle(bool isfree);
+  void DesignateAddNeedle(int m_level);
+  void MergeNeedle(bool isfree);
+  // The three needles a merge would take, the kept one first; empty when none qualify.
+  std::vector<NeedleInfo*> GetMergeNeedle() const;
+  // The first empty slot, or nullptr.
+  NeedleInfo* GetLockNeedle() const;
+  int GetCurrentNeedleCount() const;
+  double GetCurrrentGetMoneySpeed() const;
+  void RefData();
+  void ChangerNewNeedleLevel(int level);
+
+  void OnChangeScnen(const Payload& objs);
+  void OnChangeBattleState(const Payload& objs);
+  void OnUpgradeIcome(const Payload& objs);
+
+ private:
+  std::vector<std::shared_ptr<NeedleInfo>> MergeCandidates() const;
+  void Announce(NeedleInfo* slot, bool isNew);
+};
