@@ -1,0 +1,89 @@
+#include "frame/tables/D2TableMgr.h"
+
+#include <cstring>
+
+namespace {
+std::string_view Trim(std::string_view s) { return NumberText::Trim(s); }
+}  // namespace
+
+D2Table D2TableMgr::LoadTable(const std::optional<plat::TextResource>& res, int fieldLine, int contentLine) {
+  if (!res) return {};
+  return LoadTableByText(res->name, res->text, fieldLine, contentLine);
+}
+
+D2Table D2TableMgr::LoadTableByText(std::string_view tableName, std::string_view tableText, int fieldLine,
+                                    int contentLine) {
+  D2Table t;
+  if (tableText.empty()) return t;
+  auto text = std::make_shared<std::string>(tableText);
+  t.text_ = text;
+  const std::string_view all(*text);
+
+  // Rough row count, so the vectors and the key index grow once.
+  std::size_t lines = 1;
+  for (const char* p = all.data(); (p = static_cast<const char*>(std::memchr(p, '\n', all.data() + all.size() - p)));
+       ++p)
+    ++lines;
+  t.keys_.reserve(lines);
+  t.index_.reserve(lines);
+
+  bool haveFields = false;
+  int n = 0;
+  std::size_t pos = 0;
+  while (pos < all.size()) {
+    std::size_t end = all.find('\n', pos);
+    if (end == std::string_view::npos) end = all.size();
+    const std::string_view line = all.substr(pos, end - pos);
+    pos = end + 1;
+    if (line.empty()) continue;  // empty pieces get no number
+    ++n;
+    if (Trim(line).empty()) continue;
+
+    if (n == fieldLine) {
+      t.fields_.clear();
+      std::size_t from = 0;
+      for (;;) {
+        const std::size_t tab = line.find('\t', from);
+        t.fields_.push_back(Trim(line.substr(from, tab == std::string_view::npos ? std::string_view::npos : tab - from)));
+        if (tab == std::string_view::npos) break;
+        from = tab + 1;
+      }
+      if (t.fields_.empty()) {
+        plat::Log::Error(fmt::format("ParseTable fieldCnt <= 0, name:{0}", tableName));
+        return t;
+      }
+      haveFields = true;
+      t.cells_.reserve(lines * t.fields_.size());
+      continue;
+    }
+    if (n < contentLine) continue;
+    if (!haveFields) {
+      plat::Log::Error(fmt::format("ParseTable fieldCnt null(fieldLine: {0}), name: {1}", fieldLine, tableName));
+      return t;
+    }
+    const std::size_t firstTab = line.find('\t');
+    const std::size_t fieldCount = t.fields_.size();
+    if (firstTab == std::string_view::npos && fieldCount > 1) {
+      plat::Log::Error(fmt::format("这是一个空行,表:{0} , 行:{1}", tableName, n));
+      continue;
+    }
+    const std::string_view key = line.substr(0, firstTab);
+    auto [it, added] = t.index_.try_emplace(key, static_cast<std::uint32_t>(t.keys_.size()));
+    if (!added) {
+      plat::Log::Error(fmt::format("ParseTable duplicate key, name:{0}, key:{1}, line:{2}; the first row is kept",
+                                   tableName, key, n));
+      continue;
+    }
+    t.keys_.push_back(key);
+    const std::size_t base = t.cells_.size();
+    t.cells_.resize(base + fieldCount);
+    std::size_t from = 0;
+    for (std::size_t j = 0; j < fieldCount; ++j) {
+      const std::size_t tab = line.find('\t', from);
+      t.cells_[base + j] = Trim(line.substr(from, tab == std::string_view::npos ? std::string_view::npos : tab - from));
+      if (tab == std::string_view::npos) break;
+      from = tab + 1;
+    }
+  }
+  return t;
+}
