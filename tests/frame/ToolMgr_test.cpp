@@ -101,6 +101,7 @@ TEST_F(ToolFixture, MoneyNotationOptionsAndExtremes) {
   EXPECT_EQ(tool.ACNum(std::numeric_limits<double>::infinity(), false, 3), "\xE2\x88\x9E");
   EXPECT_EQ(tool.ACNum(std::nan(""), false, 3), "NaN");
   EXPECT_EQ(tool.ACNum(-1e20, false, 3), "-100000000000000000000");
+  EXPECT_FALSE(tool.ACNum(0, false, -400).empty()) << "a threshold that underflows still ends";
 }
 
 TEST_F(ToolFixture, GetUnitStaysInsideTheTable) {

@@ -53,7 +53,8 @@ long long Lerp64(long long a, long long b, float t) {
 }  // namespace
 
 std::string ToolMgr::ACNum(double num, bool getFloat, int unitCount) {
-  const double threshold = std::pow(10.0, unitCount);
+  // Kept above zero so the division below always ends, whatever unitCount is.
+  const double threshold = std::max(std::pow(10.0, unitCount), std::numeric_limits<double>::denorm_min());
   char buf[NumberText::kFixedCapacity + 8];
   if (std::isnan(num) || num < threshold) return std::string(buf, NumberText::FormatFixed(num, getFloat ? 1 : 0, buf));
   if (std::isinf(num)) return "\xE2\x88\x9E";  // ∞: dividing would never get below the threshold
