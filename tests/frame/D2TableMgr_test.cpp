@@ -54,7 +54,7 @@ std::vector<std::vector<std::string>> Rows(const D2Table& t) {
   return out;
 }
 
-struct TableFixture : ::testing::Test {
+struct D2TableMgrFixture : ::testing::Test {
   void TearDown() override {
     plat::Scene::Current().Clear();
     ResetAllSingletonsForTests();
@@ -70,7 +70,7 @@ struct ParseCase {
 
 }  // namespace
 
-TEST_F(TableFixture, ParsesEveryFormatRuleAndFaultWithItsMessage) {
+TEST_F(D2TableMgrFixture, ParsesEveryFormatRuleAndFaultWithItsMessage) {
   const std::vector<ParseCase> cases = {
       {"empty text", "", {}, {}},
       {"title only", "title", {}, {}},
@@ -99,14 +99,14 @@ TEST_F(TableFixture, ParsesEveryFormatRuleAndFaultWithItsMessage) {
   }
 }
 
-TEST_F(TableFixture, RepeatedFieldNameGivesTheLaterColumn) {
+TEST_F(D2TableMgrFixture, RepeatedFieldNameGivesTheLaterColumn) {
   const D2Table t = D2TableMgr::LoadTableByText("tbl", "t\nId\tName\tName\n1\ta\tb\n", 2, 3);
   ASSERT_EQ(t.size(), 1u);
   EXPECT_EQ(t[0].Get("Name"), "b");
   EXPECT_FALSE(t[0].Has("Other"));
 }
 
-TEST_F(TableFixture, CrLfParsesLikeLfButASingleCellKeyKeepsItsCarriageReturn) {
+TEST_F(D2TableMgrFixture, CrLfParsesLikeLfButASingleCellKeyKeepsItsCarriageReturn) {
   const D2Table lf = D2TableMgr::LoadTableByText("tbl", "t\nId\tName\n1\tA\n2\tB\n", 2, 3);
   const D2Table crlf = D2TableMgr::LoadTableByText("tbl", "t\r\nId\tName\r\n1\tA\r\n2\tB\r\n", 2, 3);
   EXPECT_EQ(Rows(crlf), Rows(lf));
@@ -119,7 +119,7 @@ TEST_F(TableFixture, CrLfParsesLikeLfButASingleCellKeyKeepsItsCarriageReturn) {
   EXPECT_TRUE(single.Find("7\r").has_value());
 }
 
-TEST_F(TableFixture, MissingResourceGivesAnEmptyTable) {
+TEST_F(D2TableMgrFixture, MissingResourceGivesAnEmptyTable) {
   plat::LogCapture cap;
   EXPECT_TRUE(D2TableMgr::LoadTable(std::nullopt, 2, 3).empty());
   const D2Table t = D2TableMgr::LoadTable(plat::TextResource{"res", "t\nId\n4\n"}, 2, 3);
@@ -127,7 +127,7 @@ TEST_F(TableFixture, MissingResourceGivesAnEmptyTable) {
   EXPECT_EQ(cap.Count(plat::LogLevel::Error), 0);
 }
 
-TEST_F(TableFixture, ParsedRowsOutliveACopyOfTheirTable) {
+TEST_F(D2TableMgrFixture, ParsedRowsOutliveACopyOfTheirTable) {
   D2Table copy;
   {
     const D2Table t = D2TableMgr::LoadTableByText("tbl", "t\nId\n9", 2, 3);  // shorter than SSO
@@ -137,7 +137,7 @@ TEST_F(TableFixture, ParsedRowsOutliveACopyOfTheirTable) {
   EXPECT_EQ(copy[0].Get("Id"), "9");
 }
 
-TEST_F(TableFixture, ReportedLinesCountRowsNotTextLines) {
+TEST_F(D2TableMgrFixture, ReportedLinesCountRowsNotTextLines) {
   // Blank lines before and between rows, a short line and a duplicate: rows still count 3, 4, 5.
   const char* text = "t\nId\tName\n \n1\tA\n\t\n5\n2\tB\n1\tC\n3\tD\n";
   std::map<int, RefProbe> map;
@@ -151,7 +151,7 @@ TEST_F(TableFixture, ReportedLinesCountRowsNotTextLines) {
   EXPECT_TRUE(cap.Contains(plat::LogLevel::Info, "LoadTable:<probe> end !!! cnt:3"));
 }
 
-TEST_F(TableFixture, IntKeysParseTheKeyColumn) {
+TEST_F(D2TableMgrFixture, IntKeysParseTheKeyColumn) {
   struct Case {
     const char* what;
     const char* text;
@@ -176,7 +176,7 @@ TEST_F(TableFixture, IntKeysParseTheKeyColumn) {
   }
 }
 
-TEST_F(TableFixture, EnumAndTextKeysFailRowsWithoutAUsableKey) {
+TEST_F(D2TableMgrFixture, EnumAndTextKeysFailRowsWithoutAUsableKey) {
   const char* text = "t\nKind\tId\tName\nface\t1\tA\nNose\t2\tB\nBACK\t3\tC\n";
   std::map<SceneType, RefKind> byEnum;
   plat::LogCapture cap;

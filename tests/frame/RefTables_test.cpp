@@ -47,7 +47,7 @@ class RefAll : public RefBase {
   const char* ClassName() const override { return kClassName; }
 };
 
-struct RefFixture : ::testing::Test {
+struct RefTablesFixture : ::testing::Test {
   std::filesystem::path dir;
 
   void SetUp() override {
@@ -80,7 +80,7 @@ struct RefFixture : ::testing::Test {
 
 }  // namespace
 
-TEST_F(RefFixture, SceneRowIsKeyedByWordIdWhateverItsIndexAndPlace) {
+TEST_F(RefTablesFixture, SceneRowIsKeyedByWordIdWhateverItsIndexAndPlace) {
   plat::LogCapture cap;
   LoadScenes("9\t2\tRoomB\tFace\t8\t300\n1\t1\tRoomA\tBack\t12\t0\n");
   ASSERT_EQ(RefScene::cacheMap.size(), 2u);
@@ -101,7 +101,7 @@ TEST_F(RefFixture, SceneRowIsKeyedByWordIdWhateverItsIndexAndPlace) {
   EXPECT_TRUE(cap.Contains(plat::LogLevel::Error, "error RefUnits key:3"));
 }
 
-TEST_F(RefFixture, UnlockMoneyGoesThroughTheTolerantParser) {
+TEST_F(RefTablesFixture, UnlockMoneyGoesThroughTheTolerantParser) {
   struct Case {
     const char* cell;
     double value;
@@ -130,7 +130,7 @@ TEST_F(RefFixture, UnlockMoneyGoesThroughTheTolerantParser) {
   }
 }
 
-TEST_F(RefFixture, SceneTypeCellIgnoresCaseAndFallsBackToBack) {
+TEST_F(RefTablesFixture, SceneTypeCellIgnoresCaseAndFallsBackToBack) {
   struct Case {
     const char* cell;
     SceneType type;
@@ -156,7 +156,7 @@ TEST_F(RefFixture, SceneTypeCellIgnoresCaseAndFallsBackToBack) {
   }
 }
 
-TEST_F(RefFixture, MissingColumnsGiveDefaultsButAMissingEnumColumnDropsTheRow) {
+TEST_F(RefTablesFixture, MissingColumnsGiveDefaultsButAMissingEnumColumnDropsTheRow) {
   plat::LogCapture cap;
   D2TableMgr::LoadByTable(RefScene::cacheMap,
                           D2TableMgr::LoadTableByText("scene", "t\nWordId\tSceneName\tSceneType\n1\tRoom\tFace\n", 2, 3));
@@ -186,7 +186,7 @@ TEST_F(RefFixture, MissingColumnsGiveDefaultsButAMissingEnumColumnDropsTheRow) {
   EXPECT_TRUE(cap.Contains(plat::LogLevel::Info, "LoadTable:<scene> end !!! cnt:0"));
 }
 
-TEST_F(RefFixture, TypedReadersFollowTheirCellRules) {
+TEST_F(RefTablesFixture, TypedReadersFollowTheirCellRules) {
   const char* fields = "t\nId\tF\tB\tInts\tTexts\tKinds\tParts\n";
   struct Case {
     const char* what;
@@ -249,7 +249,7 @@ TEST_F(RefFixture, TypedReadersFollowTheirCellRules) {
     EXPECT_TRUE(cap.Contains(plat::LogLevel::Error, std::string("表\"RefAll\"：第3行第") + col + "列数据填写错误: ")) << col;
 }
 
-TEST_F(RefFixture, ParseValueConvertsByType) {
+TEST_F(RefTablesFixture, ParseValueConvertsByType) {
   EXPECT_EQ(RefDataMgr::ParseValue<int>(" 42 "), 42);
   EXPECT_EQ(RefDataMgr::ParseValue<int>(""), 0);
   EXPECT_EQ(RefDataMgr::ParseValue<std::string>(""), "");
@@ -269,7 +269,7 @@ TEST_F(RefFixture, ParseValueConvertsByType) {
   EXPECT_EQ(RefDataMgr::ParseValue<long long>(""), 0LL) << "empty text is the zero value, not a failure";
 }
 
-TEST_F(RefFixture, ShippedTablesLoadCleanly) {
+TEST_F(RefTablesFixture, ShippedTablesLoadCleanly) {
   plat::LogCapture cap;
   RefDataMgr::LoadGeneric<int, RefScene>(RefScene::cacheMap);
   RefDataMgr::LoadGeneric<int, RefUnits>(RefUnits::cacheMap);
@@ -305,7 +305,7 @@ TEST_F(RefFixture, ShippedTablesLoadCleanly) {
   EXPECT_EQ(units.at(3).Part, "T");
 }
 
-TEST_F(RefFixture, InitLoadsEachTableOnItsOwnFrameWithTheInfoLines) {
+TEST_F(RefTablesFixture, InitLoadsEachTableOnItsOwnFrameWithTheInfoLines) {
   plat::Resources::SetRoot(dir.string());
   Write("scene", std::string(kSceneFields) + "1\t1\tA\tBack\t12\t0\n2\t2\tB\tFace\t12\t10\n");
   Write("units", "t\nUnitsID\tPart\n0\tK\n1\tM\n2\tB\n");
@@ -330,7 +330,7 @@ TEST_F(RefFixture, InitLoadsEachTableOnItsOwnFrameWithTheInfoLines) {
   EXPECT_EQ(cap.Count(plat::LogLevel::Error), 0);
 }
 
-TEST_F(RefFixture, InitEndsWithEmptyTablesWhenTheResourcesAreMissing) {
+TEST_F(RefTablesFixture, InitEndsWithEmptyTablesWhenTheResourcesAreMissing) {
   plat::Resources::SetRoot(dir.string());
   plat::LogCapture cap;
   const plat::RoutineHandle h = CoDelegator::StartRoutine(RefDataMgr::Instance().Init(), "init");

@@ -22,7 +22,7 @@
 
 namespace {
 
-struct ToolFixture : ::testing::Test {
+struct ToolMgrFixture : ::testing::Test {
   ToolMgr& tool = ToolMgr::Instance();
   std::string U1, U2;
 
@@ -49,7 +49,7 @@ void ExpectNear(const glm::vec3& a, const glm::vec3& b) {
 
 }  // namespace
 
-TEST_F(ToolFixture, MoneyNotationTable) {
+TEST_F(ToolMgrFixture, MoneyNotationTable) {
   struct Case {
     double x;
     std::string text;
@@ -83,7 +83,7 @@ TEST_F(ToolFixture, MoneyNotationTable) {
   for (const auto& c : cases) EXPECT_EQ(tool.ACNum(c.x, false, 3), c.text) << "x = " << c.x;
 }
 
-TEST_F(ToolFixture, MoneyNotationOptionsAndExtremes) {
+TEST_F(ToolMgrFixture, MoneyNotationOptionsAndExtremes) {
   EXPECT_EQ(tool.ACNum(12.34, true, 3), "12.3");
   EXPECT_EQ(tool.ACNum(5, true, 3), "5.0");
   EXPECT_EQ(tool.ACNum(12345, false, 5), "12345");
@@ -104,7 +104,7 @@ TEST_F(ToolFixture, MoneyNotationOptionsAndExtremes) {
   EXPECT_FALSE(tool.ACNum(0, false, -400).empty()) << "a threshold that underflows still ends";
 }
 
-TEST_F(ToolFixture, GetUnitStaysInsideTheTable) {
+TEST_F(ToolMgrFixture, GetUnitStaysInsideTheTable) {
   const int rows = static_cast<int>(RefUnits::cacheMap.size());
   EXPECT_EQ(tool.GetUnit(0), "");
   EXPECT_EQ(tool.GetUnit(-3), "");
@@ -119,7 +119,7 @@ TEST_F(ToolFixture, GetUnitStaysInsideTheTable) {
   EXPECT_TRUE(cap.Contains(plat::LogLevel::Error, "error RefUnits key:1"));
 }
 
-TEST_F(ToolFixture, TimeText) {
+TEST_F(ToolMgrFixture, TimeText) {
   EXPECT_EQ(tool.GetTimeDesc(0, false), "--:--");
   struct Case {
     float s;
@@ -131,7 +131,7 @@ TEST_F(ToolFixture, TimeText) {
   EXPECT_EQ(tool.GetTimeDesc(5, false), "00:05");
 }
 
-TEST_F(ToolFixture, MosquitoCoilWindsInwardsSixtyDegreesAStep) {
+TEST_F(ToolMgrFixture, MosquitoCoilWindsInwardsSixtyDegreesAStep) {
   const glm::vec3 end(1, 2, 3);
   const glm::vec3 start = end + glm::vec3(0, 0, 6);  // D = 6 along +z
   const auto pts = tool.GetMosquitoCoil(start, end, 6);
@@ -156,7 +156,7 @@ TEST_F(ToolFixture, MosquitoCoilWindsInwardsSixtyDegreesAStep) {
   for (const auto& p : tool.GetMosquitoCoil(end, end, 3)) EXPECT_EQ(p, end) << "no NaN from a zero distance";
 }
 
-TEST_F(ToolFixture, RotPosTurnsInEitherPlaneAndTakesTheCentresThirdCoordinate) {
+TEST_F(ToolMgrFixture, RotPosTurnsInEitherPlaneAndTakesTheCentresThirdCoordinate) {
   const glm::vec3 c(1, 1, 1);
   ExpectNear(tool.GetRotPos({2, 1, 9}, c, 90, false), {1, 2, 1});
   ExpectNear(tool.GetRotPos({1, 3, 9}, c, 90, false), {-1, 1, 1});
@@ -165,7 +165,7 @@ TEST_F(ToolFixture, RotPosTurnsInEitherPlaneAndTakesTheCentresThirdCoordinate) {
   ExpectNear(tool.GetRotPos({1, 1.75f, 0}, {1, 1, 0}, 0, false), {1, 1.75f, 0});
 }
 
-TEST_F(ToolFixture, RandomRangesKeepTheirBounds) {
+TEST_F(ToolMgrFixture, RandomRangesKeepTheirBounds) {
   plat::Random::Seed(7);
   bool sawMin = false, sawMax = false;
   for (int i = 0; i < 2000; ++i) {
@@ -185,7 +185,7 @@ TEST_F(ToolFixture, RandomRangesKeepTheirBounds) {
   EXPECT_EQ(tool.RangeWithMax(4, 4), 4);
 }
 
-TEST_F(ToolFixture, LerpCutsTowardZeroAndClampsT) {
+TEST_F(ToolMgrFixture, LerpCutsTowardZeroAndClampsT) {
   EXPECT_EQ(tool.Lerp(10, 20, -1.0f), 10);
   EXPECT_EQ(tool.Lerp(10, 20, 2.0f), 20);
   EXPECT_EQ(tool.Lerp(10, 20, 0.55f), 15);
@@ -196,7 +196,7 @@ TEST_F(ToolFixture, LerpCutsTowardZeroAndClampsT) {
   EXPECT_EQ(tool.Lerp(std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), 0.5f), 0);
 }
 
-TEST_F(ToolFixture, HexToColorReadsRgbaPairs) {
+TEST_F(ToolMgrFixture, HexToColorReadsRgbaPairs) {
   const glm::vec4 c = tool.HexToColor("#FF800040");
   EXPECT_FLOAT_EQ(c.r, 1.0f);
   EXPECT_FLOAT_EQ(c.g, 128.0f / 255.0f);
@@ -211,7 +211,7 @@ TEST_F(ToolFixture, HexToColorReadsRgbaPairs) {
   EXPECT_TRUE(cap.Contains(plat::LogLevel::Error, "Hex #GG0000FF To Color Failed!"));
 }
 
-TEST_F(ToolFixture, DelayCallBackRunsOnceAfterScaledTime) {
+TEST_F(ToolMgrFixture, DelayCallBackRunsOnceAfterScaledTime) {
   int calls = 0;
   tool.DelayCallBack([&] { ++calls; }, 0.5f);
   tool.DelayCallBack(nullptr, 0.1f);  // an empty call back is skipped
@@ -223,7 +223,7 @@ TEST_F(ToolFixture, DelayCallBackRunsOnceAfterScaledTime) {
   EXPECT_EQ(calls, 1);
 }
 
-TEST_F(ToolFixture, ShowRateLogs) {
+TEST_F(ToolMgrFixture, ShowRateLogs) {
   plat::LogCapture cap;
   tool.ShowRate();
   EXPECT_TRUE(cap.Contains(plat::LogLevel::Info, "Show Rate"));

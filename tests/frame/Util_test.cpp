@@ -18,7 +18,7 @@ class Marker : public plat::Component {
 };
 class Other : public plat::Component {};
 
-struct UtilFixture : ::testing::Test {
+struct UtilHelpersFixture : ::testing::Test {
   void TearDown() override {
     plat::Scene::Current().Clear();
     ResetAllSingletonsForTests();
@@ -27,7 +27,7 @@ struct UtilFixture : ::testing::Test {
 
 }  // namespace
 
-TEST_F(UtilFixture, TryDoubleParse) {
+TEST_F(UtilHelpersFixture, TryDoubleParse) {
   struct Case {
     const char* text;
     bool ok;
@@ -68,7 +68,7 @@ TEST_F(UtilFixture, TryDoubleParse) {
   }
 }
 
-TEST_F(UtilFixture, GetChildControlFollowsDirectChildNames) {
+TEST_F(UtilHelpersFixture, GetChildControlFollowsDirectChildNames) {
   auto* root = plat::SceneObject::Create("Root");
   auto* a = plat::SceneObject::Create("A", root);
   auto* b1 = plat::SceneObject::Create("B", a);
@@ -95,7 +95,7 @@ TEST_F(UtilFixture, GetChildControlFollowsDirectChildNames) {
   EXPECT_EQ(Util::GetChildControl<Marker>(root, "A/B")->tag, 2) << "a destroyed child is no match";
 }
 
-TEST_F(UtilFixture, AddMissingComponentAttachesOnlyWhenAbsent) {
+TEST_F(UtilHelpersFixture, AddMissingComponentAttachesOnlyWhenAbsent) {
   auto* obj = plat::SceneObject::Create("Obj");
   Marker* m = Util::AddMissingComponent<Marker>(obj);
   ASSERT_NE(m, nullptr);
