@@ -25,6 +25,7 @@ namespace fs = std::filesystem;
 using plat::LogCapture;
 using plat::LogLevel;
 using plat::PreferenceStore;
+using namespace std::string_literals;
 
 namespace {
 
@@ -303,7 +304,7 @@ TEST_F(PreferenceStoreFile, ForeignFilesAreMovedAsideAndTheStoreStartsFresh) {
     const char* reason;
   };
   const Case cases[] = {
-      {"garbage", "", std::string("this is not a database\0\x01\x02 at all, really not", 46), "not a database"},
+      {"garbage", "", "not a database\0\x01\x02 at all, but long enough for a header check"s, "not a database"},
       {"other tables", "CREATE TABLE scores(x); INSERT INTO scores VALUES(1);", "", "something else"},
       {"newer version", "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind INTEGER, value);"
                         "INSERT INTO prefs VALUES('k', 0, 1); PRAGMA user_version=2;", "", "newer version"},

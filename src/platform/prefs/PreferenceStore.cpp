@@ -224,7 +224,7 @@ std::string PreferenceStore::DefaultPath() {
 }
 
 void PreferenceStore::CloseDb() {
-  if (db_) sqlite3_close(db_);
+  if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
 }
 
@@ -295,9 +295,29 @@ bool PreferenceStore::LoadFile(std::string& why) {
     if (!RememberFile()) return why = "it vanished while opening", false;
     return true;
   }
+  int bad = 0;
+  if (!ReadRows(bad, why)) return false;
+  if (!RememberFile()) return why = "it vanished while opening", false;
+  if (bad) why = std::to_string(bad) + " unreadable values";
+  if (!Configure(db_, why)) {
+    // Readable but not writable now: keep the values; saves reconnect and retry.
+    Log::Error("Preference store: cannot write " + Quoted(path_) + " (" + why + "); changes stay in memory until a save succeeds");
+    CloseDb();
+    if (why.empty()) why = "not writable";
+    return true;
+  }
+  if (sqlite3_db_readonly(db_, "main") == 1) {
+    why = "read-only";
+    Log::Error("Preference store: " + Quoted(path_) + " is read-only; changes stay in memory until a save succeeds");
+    CloseDb();
+  }
+  return true;
+}
+
+// Loads every row; a row whose value does not fit its kind is logged and skipped.
+bool PreferenceStore::ReadRows(int& bad, std::string& why) {
   Statement st(db_, "SELECT key, kind, value FROM prefs");
   if (!st.ok()) return why = DbError(db_), false;
-  int bad = 0;
   int rc;
   while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
     sqlite3_stmt* s = st.get();
@@ -326,24 +346,7 @@ bool PreferenceStore::LoadFile(std::string& why) {
     Log::Error("Preference store: " + Quoted(path_) + ": key \"" + key + "\" has an unreadable value (kind " +
                std::to_string(kind) + "); it reads as missing");
   }
-  if (rc != SQLITE_DONE) {
-    why = DbError(db_);
-    return false;
-  }
-  if (!RememberFile()) return why = "it vanished while opening", false;
-  if (bad) why = std::to_string(bad) + " unreadable values";
-  if (!Configure(db_, why)) {
-    // Readable but not writable now: keep the values; saves reconnect and retry.
-    Log::Error("Preference store: cannot write " + Quoted(path_) + " (" + why + "); changes stay in memory until a save succeeds");
-    CloseDb();
-    if (why.empty()) why = "not writable";
-    return true;
-  }
-  if (sqlite3_db_readonly(db_, "main") == 1) {
-    why = "read-only";
-    Log::Error("Preference store: " + Quoted(path_) + " is read-only; changes stay in memory until a save succeeds");
-    CloseDb();
-  }
+  if (rc != SQLITE_DONE) return why = DbError(db_), false;
   return true;
 }
 

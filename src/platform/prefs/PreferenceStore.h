@@ -65,6 +65,7 @@ class PreferenceStore {
   void Set(const std::string& key, Value value);
   void CloseDb();
   bool LoadFile(std::string& why);
+  bool ReadRows(int& bad, std::string& why);
   bool CreateFresh(std::string& why, bool& foreign);
   bool Reconnect(std::string& why);
   bool MoveAsideOpen(std::string& why);
