@@ -1,0 +1,66 @@
+#include "app/Game.h"
+
+#include <filesystem>
+#include <memory>
+
+#include "app/BootOrder.h"
+#include "frame/boot/Launch.h"
+#include "platform/core/Random.h"
+#include "platform/log/Log.h"
+#include "platform/loop/FrameLoop.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "platform/resources/Resources.h"
+#include "platform/scene/Scene.h"
+#include "services/AdLayer.h"
+#include "services/Analytics.h"
+#include "services/LocalAdLayer.h"
+
+std::string Game::DefaultSavePath() { return plat::PreferenceStore::DefaultPath(); }
+
+std::string Game::AnalyticsPathFor(const std::string& savePath) {
+  const std::filesystem::path dir = std::filesystem::path(savePath).parent_path();
+  return (dir.empty() ? std::filesystem::path("analytics.jsonl") : dir / "analytics.jsonl").string();
+}
+
+bool Game::Boot(const CliOptions& o) {
+  plat::Log::SetLevel(o.logLevel);
+  if (o.seed) plat::Random::Seed(*o.seed);
+  else plat::Random::SeedFromClock();
+
+  if (!o.assetsDir.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(o.assetsDir, ec)) {
+      plat::Log::Error("--assets: '" + o.assetsDir + "' is not a folder");
+      return false;
+    }
+    plat::Resources::SetRoot(o.assetsDir);
+  }
+
+  const std::string save = o.savePath.empty() ? DefaultSavePath() : o.savePath;
+  plat::PreferenceStore::Main().Open(save);  // problems are logged; the game runs on defaults
+  Analytics::Open(AnalyticsPathFor(save));
+
+  LocalAdLayer::Mode mode = LocalAdLayer::Mode::Ready;
+  if (o.ads == AdsMode::None) mode = LocalAdLayer::Mode::None;
+  if (o.ads == AdsMode::Fail) mode = LocalAdLayer::Mode::Fail;
+  AdLayer::SetCurrent(std::make_unique<LocalAdLayer>(mode));
+  plat::FrameLoop::AddLatePhase([] { AdLayer::Current().Update(); });
+
+  InstallBootOrder();
+  // The start scene holds one object: the boot component's.
+  plat::SceneObject* boot = plat::SceneObject::Create("Launch");
+  boot->AddComponent<Launch>();
+  return true;
+}
+
+void Game::Frame(float rawStep) { plat::FrameLoop::RunFrame(rawStep); }
+
+void Game::LoseFocus() { plat::Scene::Current().BroadcastFocus(false); }
+void Game::GainFocus() { plat::Scene::Current().BroadcastFocus(true); }
+
+void Game::Quit() {
+  if (quit_) return;
+  quit_ = true;
+  plat::Scene::Current().BroadcastQuit();
+  Analytics::Close();
+}

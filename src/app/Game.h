@@ -1,0 +1,23 @@
+#pragma once
+#include <string>
+
+#include "app/Cli.h"
+
+// The game process: boot from the options, then one Frame() per frame from whichever front end
+// owns the loop, and Quit() once at the end.
+class Game {
+ public:
+  // False (with the reason logged) when the game cannot start at all.
+  bool Boot(const CliOptions& options);
+  void Frame(float rawStep);
+  // The application-quit path: components hear it, the store is saved.
+  void Quit();
+  void LoseFocus();
+  void GainFocus();
+
+  static std::string DefaultSavePath();
+  static std::string AnalyticsPathFor(const std::string& savePath);
+
+ private:
+  bool quit_ = false;
+};
