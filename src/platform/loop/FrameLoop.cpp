@@ -5,6 +5,7 @@
 #include "platform/core/Time.h"
 #include "platform/routine/RoutineHost.h"
 #include "platform/scene/Scene.h"
+#include "platform/tween/Tweens.h"
 
 namespace plat {
 namespace {
@@ -22,6 +23,7 @@ void FrameLoop::RunFrame(float rawStep) {
   Scene& scene = Scene::Current();
   scene.UpdateComponents();
   RoutineHost::ResumeAll();
+  Tweens::Update();
   for (auto& phase : LatePhases()) phase();
   scene.FlushDestroyed();
 }
