@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include "app/Cli.h"
+#include "app/Game.h"
+#include "frame/boot/GameStateMgr.h"
+#include "frame/tables/RefScene.h"
+#include "frame/tables/RefUnits.h"
+#include "platform/core/Time.h"
+#include "platform/loop/FrameLoop.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "platform/scene/Scene.h"
+#include "platform/tween/Tweens.h"
+#include "services/AdLayer.h"
+#include "services/Analytics.h"
+#include "simulation/AdMgr.h"
+#include "simulation/BattleMgr.h"
+#include "simulation/CurrencyMgr.h"
+#include "simulation/CustomerMgr.h"
+#include "simulation/NeedleMgr.h"
+#include "support/TempDir.h"
+
+namespace {
+// The whole game in this process, booted the way `clinic` boots it, with the needle views'
+// part (placing a needle makes it earn) played by the test.
+struct GameSession : ::testing::Test {
+  TempDir dir;
+  Game game;
+
+  void Boot() {
+    CliOptions o;
+    o.headless = true;
+    o.seed = 7;
+    o.savePath = dir.File("save.db");
+    o.logLevel = plat::LogLevel::Warning;
+    ASSERT_TRUE(game.Boot(o));
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) game.Frame(1.0f / 60);
+  }
+  void Restart() {
+    game.Quit();
+    TearDownWorld();
+    game = Game();
+    Boot();
+    Frames(5);
+  }
+  void TearDownWorld() {
+    plat::Scene::Current().Clear();
+    plat::Tweens::ResetForTests();
+    plat::FrameLoop::ClearLatePhases();
+    ResetAllSingletonsForTests();
+    RefScene::cacheMap.clear();
+    RefUnits::cacheMap.clear();
+    AdLayer::SetCurrent(nullptr);
+    Analytics::Close();
+    plat::PreferenceStore::Main().OpenInMemory();
+    plat::Time::ResetForTests();
+  }
+  void SetUp() override {
+    TearDownWorld();
+    Boot();
+  }
+  void TearDown() override {
+    game.Quit();
+    TearDownWorld();
+  }
+  void PlaceAll() {
+    for (auto& [slot, needle] : NeedleMgr::Instance().currentNeedleInfoDic)
+      if (needle->Level() > 0) needle->isGetMoney = true;
+  }
+};
+}  // namespace
+
+TEST_F(GameSession, BootsAllManagersAndCreatesTheFirstCustomerOnTheFirstTick) {
+  int frames = 0;
+  while (GameStateMgr::Instance().curState != GameState::Main && frames < 10) {
+    EXPECT_TRUE(CustomerMgr::Instance().isCreact);
+    Frames(1);
+    ++frames;
+  }
+  ASSERT_EQ(GameStateMgr::Instance().curState, GameState::Main);
+  Frames(1);
+  EXPECT_FALSE(CustomerMgr::Instance().isCreact);
+  EXPECT_TRUE(CustomerMgr::Instance().customerInfo.has_value());
+  EXPECT_EQ(BattleMgr::Instance().battleState, BattleState::GoIdle);
+  EXPECT_EQ(NeedleMgr::Instance().currentNeedleInfoDic.size(), 12u);
+}
+
+TEST_F(GameSession, ATreatmentEarnsAtTripleSpeedDuringTheBoostAndSurvivesARestart) {
+  Frames(5);
+  auto& battle = BattleMgr::Instance();
+  auto& needles = NeedleMgr::Instance();
+  battle.ChangeBattleState(BattleState::Idle);
+  battle.SwitchGoBed();
+  battle.SwitchTreat();
+  needles.AddNeedle(false);  // the first needle is free
+  PlaceAll();
+  EXPECT_EQ(CurrencyMgr::Instance().Money(), 0);
+
+  // Ticks come every 2 s of summed float frame steps, so a frame late now and then.
+  Frames(60 * 10);  // 10 s: about five ticks of 1
+  const double normal = CurrencyMgr::Instance().Money();
+  EXPECT_NEAR(normal, 5, 1);
+
+  AdMgr::Instance().StartDoubleSpeed();
+  Frames(60 * 10);  // 10 s at triple speed: about fifteen ticks
+  const double boosted = CurrencyMgr::Instance().Money() - normal;
+  EXPECT_NEAR(boosted, 15, 1);
+
+  Restart();
+  EXPECT_DOUBLE_EQ(CurrencyMgr::Instance().Money(), normal + boosted);
+  EXPECT_EQ(needles.currentNeedleCount, 1);
+  EXPECT_EQ(BattleMgr::Instance().battleState, BattleState::GoIdle);  // a restart never resumes a treatment
+}
