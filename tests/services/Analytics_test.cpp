@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -15,6 +15,15 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// "2025-03-01T12:34:56Z"
+bool IsIsoUtcSecond(const std::string& t) {
+  const std::string shape = "dddd-dd-ddTdd:dd:ddZ";
+  if (t.size() != shape.size()) return false;
+  for (std::size_t i = 0; i < t.size(); ++i)
+    if (shape[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(t[i])) : t[i] != shape[i]) return false;
+  return true;
+}
 
 class AnalyticsTest : public ::testing::Test {
  protected:
@@ -60,8 +69,7 @@ TEST_F(AnalyticsTest, OneFlushedJsonLinePerEventWithTheColonJoinedId) {
   EXPECT_EQ(lines[2]["id"], "OpenMap");
   EXPECT_TRUE(lines[2]["values"].is_array());
   EXPECT_TRUE(lines[2]["values"].empty());
-  const std::regex iso(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}Z)");
-  for (const auto& l : lines) EXPECT_TRUE(std::regex_match(l["time"].get<std::string>(), iso)) << l.dump();
+  for (const auto& l : lines) EXPECT_TRUE(IsIsoUtcSecond(l["time"].get<std::string>())) << l.dump();
 
   EXPECT_TRUE(cap.Contains(plat::LogLevel::Info, "TreatCustomerCount:2:15"));
   EXPECT_TRUE(cap.Contains(plat::LogLevel::Info, "OpenMap"));
