@@ -109,6 +109,6 @@ TEST_F(GameSession, ATreatmentEarnsAtTripleSpeedDuringTheBoostAndSurvivesARestar
 
   Restart();
   EXPECT_DOUBLE_EQ(CurrencyMgr::Instance().Money(), normal + boosted);
-  EXPECT_EQ(needles.currentNeedleCount, 1);
+  EXPECT_EQ(NeedleMgr::Instance().currentNeedleCount, 1);  // a fresh manager, read from the file
   EXPECT_EQ(BattleMgr::Instance().battleState, BattleState::GoIdle);  // a restart never resumes a treatment
 }

@@ -6,9 +6,10 @@
 
 namespace plat {
 namespace {
+// Never destroyed: hosts living in other process-wide objects may go away after it at exit.
 std::vector<RoutineHost*>& Hosts() {
-  static std::vector<RoutineHost*> hosts;
-  return hosts;
+  static auto* hosts = new std::vector<RoutineHost*>();
+  return *hosts;
 }
 
 void Finish(detail::RoutineState& st) {

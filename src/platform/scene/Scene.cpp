@@ -5,8 +5,9 @@
 namespace plat {
 
 Scene& Scene::Current() {
-  static Scene scene;
-  return scene;
+  // Never destroyed: running component destructors at exit would reach registries already gone.
+  static auto* scene = new Scene();
+  return *scene;
 }
 
 SceneObject* Scene::Find(std::string_view path) const {
