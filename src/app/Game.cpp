@@ -6,6 +6,7 @@
 #include "app/BootOrder.h"
 #include "frame/boot/Launch.h"
 #include "platform/core/Random.h"
+#include "platform/core/Time.h"
 #include "platform/log/Log.h"
 #include "platform/loop/FrameLoop.h"
 #include "platform/prefs/PreferenceStore.h"
@@ -53,7 +54,10 @@ bool Game::Boot(const CliOptions& o) {
   return true;
 }
 
-void Game::Frame(float rawStep) { plat::FrameLoop::RunFrame(rawStep); }
+void Game::Frame(float rawStep) {
+  plat::FrameLoop::RunFrame(rawStep);
+  autoSave_.Tick(plat::Time::unscaledTime());
+}
 
 void Game::LoseFocus() { plat::Scene::Current().BroadcastFocus(false); }
 void Game::GainFocus() { plat::Scene::Current().BroadcastFocus(true); }

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "app/AutoSave.h"
 #include "app/Cli.h"
 
 // The game process: boot from the options, then one Frame() per frame from whichever front end
@@ -19,5 +20,6 @@ class Game {
   static std::string AnalyticsPathFor(const std::string& savePath);
 
  private:
+  AutoSave autoSave_;
   bool quit_ = false;
 };

@@ -6,6 +6,7 @@
 #include "frame/tables/RefScene.h"
 #include "frame/tables/RefUnits.h"
 #include "platform/core/Time.h"
+#include "platform/prefs/PreferenceStore.h"
 #include "platform/loop/FrameLoop.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/scene/Scene.h"
@@ -111,4 +112,17 @@ TEST_F(GameSession, ATreatmentEarnsAtTripleSpeedDuringTheBoostAndSurvivesARestar
   EXPECT_DOUBLE_EQ(CurrencyMgr::Instance().Money(), normal + boosted);
   EXPECT_EQ(NeedleMgr::Instance().currentNeedleCount, 1);  // a fresh manager, read from the file
   EXPECT_EQ(BattleMgr::Instance().battleState, BattleState::GoIdle);  // a restart never resumes a treatment
+}
+
+TEST_F(GameSession, ProgressReachesTheFileWithinHalfAMinuteWithoutAQuit) {
+  Frames(5);
+  NeedleMgr::Instance().AddNeedle(false);
+  auto onDisk = [&] {
+    plat::PreferenceStore reader;
+    reader.Open(dir.File("save.db"));
+    return reader.GetInt("SaveAddNeedleCount_1", 0);
+  };
+  EXPECT_EQ(onDisk(), 0);
+  Frames(60 * 31);  // no quit, no focus change: as if the process were killed now
+  EXPECT_EQ(onDisk(), 1);
 }
