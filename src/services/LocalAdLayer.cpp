@@ -74,9 +74,10 @@ void LocalAdLayer::Update() {
     reward_->elapsed += dt;
     if (!reward_->earned && reward_->elapsed >= kRewardViewSeconds) {
       reward_->earned = true;
+      reward_->earnedAt = reward_->elapsed;
       plat::Log::Info("Ad rewarded " + reward_->placement + ": reward earned");
-    }
-    if (reward_->earned && reward_->elapsed >= kRewardViewSeconds + kRewardCallbackDelay) {
+    } else if (reward_->earned && reward_->elapsed - reward_->earnedAt >= kRewardCallbackDelay - 1e-9) {
+      // Counted from the moment the reward was earned, so even a long frame keeps the delay.
       plat::Log::Info("Ad rewarded " + reward_->placement + ": done");
       if (reward_->done) due.push_back(std::move(reward_->done));
       reward_.reset();

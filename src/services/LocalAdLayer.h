@@ -42,6 +42,7 @@ class LocalAdLayer : public AdLayer {
     Callback done;
     double elapsed = 0;  // real seconds since the show started
     bool earned = false;
+    double earnedAt = 0;  // elapsed when the reward was earned
   };
 
   bool Busy() const { return reward_.has_value(); }

@@ -53,10 +53,12 @@ void NeedleMgr::Updata(float speed) {
   isShowFlyText = false;
 }
 
-void NeedleMgr::Announce(NeedleInfo* slot, bool isNew) { Send::SendMsg(SendType::AddNeedle, {slot, isNew}); }
+void NeedleMgr::Announce(const std::shared_ptr<NeedleInfo>& slot, bool isNew) {
+  Send::SendMsg(SendType::AddNeedle, {slot, isNew});
+}
 
 void NeedleMgr::AddNeedle(bool isfree) {
-  NeedleInfo* slot = GetLockNeedle();
+  const std::shared_ptr<NeedleInfo> slot = LockSlot();
   BattleInfo& record = BattleMgr::Instance().GetCurrentBattleInfo();
   if (!slot) return;
   if (!isfree) {
@@ -73,7 +75,7 @@ void NeedleMgr::AddNeedle(bool isfree) {
 }
 
 void NeedleMgr::DesignateAddNeedle(int m_level) {
-  NeedleInfo* slot = GetLockNeedle();
+  const std::shared_ptr<NeedleInfo> slot = LockSlot();
   if (!slot) return;
   BattleInfo& record = BattleMgr::Instance().GetCurrentBattleInfo();
   slot->SetLevel(m_level);
@@ -94,8 +96,6 @@ void NeedleMgr::MergeNeedle(bool isfree) {
   RefData();
   if (TutorialMgr::Instance().IsEqualsTutorial(TutorialType::ClickMergerNeedle)) TutorialMgr::Instance().NextTutorial();
 
-  std::vector<NeedleInfo*> list;
-  for (const auto& n : kept) list.push_back(n.get());
   std::function<void()> complete = [kept] {
     kept[0]->SetLevel(kept[0]->Level() + 1);
     kept[1]->SetLevel(0);
@@ -108,7 +108,7 @@ void NeedleMgr::MergeNeedle(bool isfree) {
     BattleMgr::Instance().TreatController();
     Send::SendMsg(SendType::UpdataNeedleCount);
   };
-  Send::SendMsg(SendType::MergeNeedle, {list, complete});
+  Send::SendMsg(SendType::MergeNeedle, {kept, complete});
 }
 
 std::vector<std::shared_ptr<NeedleInfo>> NeedleMgr::MergeCandidates() const {
@@ -129,11 +129,13 @@ std::vector<NeedleInfo*> NeedleMgr::GetMergeNeedle() const {
   return list;
 }
 
-NeedleInfo* NeedleMgr::GetLockNeedle() const {
+std::shared_ptr<NeedleInfo> NeedleMgr::LockSlot() const {
   for (const auto& [slot, info] : currentNeedleInfoDic)
-    if (info->Level() == 0) return info.get();
+    if (info->Level() == 0) return info;
   return nullptr;
 }
+
+NeedleInfo* NeedleMgr::GetLockNeedle() const { return LockSlot().get(); }
 
 int NeedleMgr::GetCurrentNeedleCount() const {
   int count = 0;
@@ -169,7 +171,7 @@ void NeedleMgr::OnChangeBattleState(const Payload& objs) {
   if (PayloadAt<BattleState>(objs, 0) == BattleState::Treat) {
     currentMoneyTime = 0;
     for (const auto& [slot, info] : currentNeedleInfoDic)
-      if (info->Level() >= 1) Announce(info.get(), false);
+      if (info->Level() >= 1) Announce(info, false);
   } else {
     for (const auto& [slot, info] : currentNeedleInfoDic) info->isGetMoney = false;
   }

@@ -10,13 +10,14 @@
 // The needle slots of the current scene: adding, merging and the income they pay.
 //
 // Bus messages sent (payload layouts):
-//   AddNeedle         [0] NeedleInfo* the slot; [1] bool true for a needle just bought or granted,
-//                     false for one re-announced when a treatment begins
-//   MergeNeedle       [0] std::vector<NeedleInfo*> the three needles, the kept one first;
-//                     [1] std::function<void()> completes the merge; call it exactly once, when
-//                     the merge animation has finished
+//   AddNeedle         [0] std::shared_ptr<NeedleInfo> the slot; [1] bool true for a needle just
+//                     bought or granted, false for one re-announced when a treatment begins
+//   MergeNeedle       [0] std::vector<std::shared_ptr<NeedleInfo>> the three needles, the kept
+//                     one first; [1] std::function<void()> completes the merge; call it exactly
+//                     once, when the merge animation has finished
 //   UpdataNeedleCount []  after a merge has completed
-// The slot pointers stay valid until the next scene change rebuilds the slots.
+// Views hold the slots they were given shared, so a scene change that rebuilds the slots never
+// leaves them pointing at freed records.
 class NeedleMgr : public Singleton<NeedleMgr> {
  public:
   static constexpr float GetMoneyCd = 2;
@@ -59,5 +60,6 @@ class NeedleMgr : public Singleton<NeedleMgr> {
 
  private:
   std::vector<std::shared_ptr<NeedleInfo>> MergeCandidates() const;
-  void Announce(NeedleInfo* slot, bool isNew);
+  std::shared_ptr<NeedleInfo> LockSlot() const;
+  void Announce(const std::shared_ptr<NeedleInfo>& slot, bool isNew);
 };

@@ -213,3 +213,19 @@ TEST(AdLayerCurrent, DefaultsToAReadyLocalLayerAndCanBeReplaced) {
 }
 
 }  // namespace
+
+TEST_F(LocalAdLayerTest, ALongFrameStillLeavesTheDelayBetweenRewardAndDone) {
+  LocalAdLayer layer;
+  Calls c;
+  layer.ShowRewardAD("FlyAD", c.Done(), c.Failed());
+  std::optional<double> earnedAt;
+  while (!c.doneAt && plat::Time::unscaledTime() < 10) {
+    plat::Time::BeginFrame(plat::Time::kMaxStep);  // a stalled frame, clamped
+    layer.Update();
+    if (!earnedAt && cap.Contains(plat::LogLevel::Info, "Ad rewarded FlyAD: reward earned"))
+      earnedAt = plat::Time::unscaledTime();
+  }
+  ASSERT_TRUE(earnedAt && c.doneAt);
+  EXPECT_GE(*c.doneAt - *earnedAt, AdLayer::kRewardCallbackDelay - 1e-6);
+  EXPECT_EQ(c.done, 1);
+}

@@ -40,7 +40,9 @@ class NeedleMgrTest : public SimFixture {
     N().MergeNeedle(isfree);
     if (bus.Count(SendType::MergeNeedle) != 1) return {};
     const Payload p = bus.Last(SendType::MergeNeedle);
-    return {PayloadAt<std::vector<NeedleInfo*>>(p, 0), PayloadAt<std::function<void()>>(p, 1)};
+    std::vector<NeedleInfo*> list;
+    for (const auto& n : PayloadAt<std::vector<std::shared_ptr<NeedleInfo>>>(p, 0)) list.push_back(n.get());
+    return {list, PayloadAt<std::function<void()>>(p, 1)};
   }
   // Frames of `step` seconds until `seconds` have passed.
   static void Run(float seconds, float step, float speed = 1) {
@@ -97,7 +99,7 @@ TEST_F(NeedleMgrTest, AddingFillsTheFirstEmptySlotAndPaysTheRisingPrice) {
   EXPECT_EQ(Money(), 0);
   EXPECT_EQ(Record().addNeedleMoney, 5);
   const Payload first = bus.Last(SendType::AddNeedle);
-  EXPECT_EQ(PayloadAt<NeedleInfo*>(first, 0), &Slot(1));
+  EXPECT_EQ(PayloadAt<std::shared_ptr<NeedleInfo>>(first, 0).get(), &Slot(1));
   EXPECT_TRUE(PayloadAt<bool>(first, 1));
 
   SetMoney(7);
@@ -332,7 +334,7 @@ TEST_F(NeedleMgrTest, LeavingTreatStopsIncomeAtOnceAndTheNextTreatWaitsAFullInte
   StartTreat();
   std::vector<int> announced;
   for (const Payload& p : bus.Payloads(SendType::AddNeedle)) {
-    announced.push_back(PayloadAt<NeedleInfo*>(p, 0)->index);
+    announced.push_back(PayloadAt<std::shared_ptr<NeedleInfo>>(p, 0)->index);
     EXPECT_FALSE(PayloadAt<bool>(p, 1));
   }
   EXPECT_EQ(announced, (std::vector<int>{1, 2}));

@@ -8,6 +8,12 @@ GameStateMgr::WindowHooks& Hooks() {
   return hooks;
 }
 
+// The value's name, or its number when it has none.
+std::string StateName(GameState state) {
+  const char* name = EnumToString(state);
+  return name ? name : std::to_string(static_cast<int>(state));
+}
+
 void OpenWindow(const std::string& windowClass) {
   if (Hooks().openWindow) Hooks().openWindow(windowClass);
   else plat::Log::Info("Window requested: " + windowClass);
@@ -23,8 +29,7 @@ void GameStateMgr::SwitchState(GameState state) {
   }
   preState = curState;
   curState = state;
-  plat::Log::Info(std::string("GameState: ") + EnumToString(preState) + " -> " +
-                  (EnumToString(state) ? EnumToString(state) : std::to_string(static_cast<int>(state))));
+  plat::Log::Info("GameState: " + StateName(preState) + " -> " + StateName(state));
   constexpr int kStateCount = 5;
   for (int g = 0; g < kStateCount; ++g)
     if (Hooks().closeGroupWindow) Hooks().closeGroupWindow(g);
@@ -34,9 +39,6 @@ void GameStateMgr::SwitchState(GameState state) {
     case GameState::Main: OpenWindow("MainWindow"); break;
     case GameState::Battle: OpenWindow("BattleWindow"); break;
     case GameState::GameOver: OpenWindow("GameOverWindow"); break;
-    default: {
-      const char* name = EnumToString(state);
-      plat::Log::Error(std::string("Undefined:") + (name ? name : std::to_string(static_cast<int>(state))));
-    }
+    default: plat::Log::Error("Undefined:" + StateName(state));
   }
 }
