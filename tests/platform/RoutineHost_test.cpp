@@ -118,3 +118,23 @@ TEST_F(RoutineFixture, RoutineStartedDuringResumeWaitsForTheNextFrame) {
   Frame();
   EXPECT_EQ(log.back(), "step2");
 }
+
+namespace {
+Routine TwoFrames(std::vector<std::string>& log) {
+  co_await WaitFrame{};
+  co_await WaitFrame{};
+  log.push_back("child end");
+}
+Routine WaitsForSlowChild(RoutineHost& host, std::vector<std::string>& log) {
+  co_await host.Start(TwoFrames(log));
+  log.push_back("parent resumed");
+}
+}  // namespace
+
+TEST_F(RoutineFixture, AWaiterResumesInTheFrameItsRoutineEnds) {
+  host.Start(WaitsForSlowChild(host, log));
+  Frame();
+  EXPECT_TRUE(log.empty());
+  Frame();  // the child ends here, after the parent was already looked at in this pass
+  EXPECT_EQ(log, (std::vector<std::string>{"child end", "parent resumed"}));
+}

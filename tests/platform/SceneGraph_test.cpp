@@ -170,3 +170,23 @@ TEST_F(SceneFixture, InactiveObjectsAreNotUpdatedOrFound) {
   o->SetActive(true);
   EXPECT_EQ(Scene::Current().FindComponent<Recorder>(), r);
 }
+
+TEST_F(SceneFixture, ReparentingIntoOrOutOfADestroyedObjectDoesNothing) {
+  SceneObject* doomed = SceneObject::Create("Doomed");
+  SceneObject* live = SceneObject::Create("Live");
+  auto* r = live->AddComponent<Recorder>();
+  r->log = &log;
+  r->tag = "r";
+  SceneObject::Destroy(doomed);
+  live->SetParent(doomed, true);  // a stale pointer to a parent destroyed earlier this frame
+  EXPECT_EQ(live->parent(), nullptr);
+  Scene::Current().FlushDestroyed();
+  Scene::Current().UpdateComponents();
+  EXPECT_EQ(log, (std::vector<std::string>{"r.Start", "r.Update"}));
+
+  SceneObject* gone = SceneObject::Create("Gone");
+  SceneObject::Destroy(gone);
+  gone->SetParent(live, true);  // still in the graveyard until the frame ends
+  EXPECT_EQ(live->childCount(), 0u);
+  Scene::Current().FlushDestroyed();
+}

@@ -101,6 +101,16 @@ void RoutineHost::Resume() {
     }
     if (ready) Step(st);
   }
+  // A routine waiting on one that ended later in this pass resumes in this frame too.
+  for (bool progressed = true; progressed;) {
+    progressed = false;
+    for (std::size_t i = 0; i < routines_.size(); ++i) {
+      auto st = routines_[i];
+      if (st->done || frame <= st->waitFrame || st->wait != detail::WaitKind::Routine || !st->waitFor.IsDone()) continue;
+      Step(st);
+      progressed = true;
+    }
+  }
   routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](const auto& s) { return s->done; }),
                   routines_.end());
 }

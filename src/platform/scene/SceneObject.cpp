@@ -118,6 +118,7 @@ bool SceneObject::IsChildOf(const SceneObject* ancestor) const {
 }
 
 void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
+  if (!life_ || (newParent && !newParent->life_)) return;  // nothing moves into or out of the dead
   if (newParent == parent_ || newParent == this || (newParent && newParent->IsChildOf(this))) return;
   const glm::vec3 pos = transform_.position();
   const glm::quat rot = transform_.rotation();

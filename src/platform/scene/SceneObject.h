@@ -44,6 +44,7 @@ class SceneObject {
   // Descendant by slash-separated names of direct children, first match at each level; "" is this.
   SceneObject* Find(std::string_view path) const;
   // Moves under `newParent` (root when null); keeps the world placement or the local one.
+  // Does nothing when either side has been destroyed.
   void SetParent(SceneObject* newParent, bool worldPositionStays = true);
   bool IsChildOf(const SceneObject* ancestor) const;
 
