@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 
 namespace {
 template <class T>
@@ -77,6 +78,11 @@ std::optional<CliOptions> ParseCli(const std::vector<std::string>& args, std::st
       if (!value(o.savePath)) return std::nullopt;
     } else if (a == "--assets") {
       if (!value(o.assetsDir)) return std::nullopt;
+      std::error_code ec;
+      if (!std::filesystem::is_directory(o.assetsDir, ec)) {
+        error = "--assets: '" + o.assetsDir + "' is not a folder";
+        return std::nullopt;
+      }
     } else if (a == "--ads") {
       if (!value(v)) return std::nullopt;
       if (v == "ready") o.ads = AdsMode::Ready;

@@ -23,19 +23,12 @@ std::string Game::AnalyticsPathFor(const std::string& savePath) {
   return (dir.empty() ? std::filesystem::path("analytics.jsonl") : dir / "analytics.jsonl").string();
 }
 
-bool Game::Boot(const CliOptions& o) {
+void Game::Boot(const CliOptions& o) {
   plat::Log::SetLevel(o.logLevel);
   if (o.seed) plat::Random::Seed(*o.seed);
   else plat::Random::SeedFromClock();
 
-  if (!o.assetsDir.empty()) {
-    std::error_code ec;
-    if (!std::filesystem::is_directory(o.assetsDir, ec)) {
-      plat::Log::Error("--assets: '" + o.assetsDir + "' is not a folder");
-      return false;
-    }
-    plat::Resources::SetRoot(o.assetsDir);
-  }
+  if (!o.assetsDir.empty()) plat::Resources::SetRoot(o.assetsDir);
 
   const std::string save = o.savePath.empty() ? DefaultSavePath() : o.savePath;
   plat::PreferenceStore::Main().Open(save);  // problems are logged; the game runs on defaults
@@ -51,7 +44,6 @@ bool Game::Boot(const CliOptions& o) {
   // The start scene holds one object: the boot component's.
   plat::SceneObject* boot = plat::SceneObject::Create("Launch");
   boot->AddComponent<Launch>();
-  return true;
 }
 
 void Game::Frame(float rawStep) {

@@ -8,8 +8,8 @@
 // owns the loop, and Quit() once at the end.
 class Game {
  public:
-  // False (with the reason logged) when the game cannot start at all.
-  bool Boot(const CliOptions& options);
+  // Problems on the way (a bad save file, missing tables) are logged; the game runs on defaults.
+  void Boot(const CliOptions& options);
   void Frame(float rawStep);
   // The application-quit path: components hear it, the store is saved.
   void Quit();

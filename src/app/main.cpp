@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
   }
   QuitSignals::Install();
   Game game;
-  if (!game.Boot(*options)) return 1;
+  game.Boot(*options);
   if (!options->headless)
     plat::Log::Warning("this build has no window front end yet; running headless");
   return RunHeadless(game, *options);

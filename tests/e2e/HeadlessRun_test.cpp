@@ -91,7 +91,8 @@ TEST_F(HeadlessRun, TheFirstRecordSendsTheOneTimeUnlockEventOnlyOnce) {
 }
 
 TEST_F(HeadlessRun, BadFlagsGiveOneLineAndExitCodeTwo) {
-  for (const char* args : {"--frobnicate", "--fps", "--fps 0", "--seconds -1", "--ads maybe", "--log-level loud"}) {
+  for (const char* args : {"--frobnicate", "--fps", "--fps 0", "--seconds -1", "--ads maybe", "--log-level loud",
+                           "--assets /no/such/folder"}) {
     RunResult r = RunClinic(args);
     EXPECT_EQ(r.exitCode, 2) << args;
     EXPECT_EQ(CountOf(r.output, "\n"), 1) << args << ": " << r.output;
