@@ -7,6 +7,7 @@
 
 #include "frame/assets/LocalAssetMgr.h"
 #include "platform/log/Log.h"
+#include "support/TempAssetRoot.h"
 
 namespace {
 
@@ -14,24 +15,9 @@ using plat::LogLevel;
 
 class LocalAssetMgrTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/clinic_assets_XXXXXX";
-    ASSERT_TRUE(mkdtemp(pattern));
-    dir_ = pattern;
-    oldRoot_ = plat::Resources::Root();
-    plat::Resources::SetRoot(dir_);
-  }
-  void TearDown() override {
-    plat::Resources::SetRoot(oldRoot_);
-    plat::Resources::ClearCache();
-    std::filesystem::remove_all(dir_);
-  }
-  void Write(const std::string& rel, const std::string& text) {
-    const auto full = std::filesystem::path(dir_) / rel;
-    std::filesystem::create_directories(full.parent_path());
-    std::ofstream(full) << text;
-  }
-  std::string dir_, oldRoot_;
+  void Write(const std::string& rel, const std::string& text) { assets_.Write(rel, text); }
+  TempAssetRoot assets_;
+  const std::string& dir_ = assets_.path();
 };
 
 TEST_F(LocalAssetMgrTest, PrefabsComeFromThePrefabFolder) {

@@ -10,6 +10,7 @@
 #include "platform/log/Log.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/Scene.h"
+#include "support/TempAssetRoot.h"
 
 namespace {
 
@@ -26,12 +27,6 @@ void ExpectNear(const glm::vec3& a, const glm::vec3& b) {
 class ObjectPoolTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/clinic_pool_XXXXXX";
-    ASSERT_TRUE(mkdtemp(pattern));
-    dir_ = pattern;
-    oldRoot_ = plat::Resources::Root();
-    plat::Resources::SetRoot(dir_);
-    plat::Resources::ClearCache();
     Write("prefabs/Scene/Room_1.json",
           R"({"name": "Room_1", "position": [1, 2, 3], "rotation": [0, 90, 0], "scale": [2, 2, 2],
               "children": [{"name": "StandingPoint"}, {"name": "CreactPoint"}, {"name": "EndPoint"}]})");
@@ -45,19 +40,13 @@ class ObjectPoolTest : public ::testing::Test {
   void TearDown() override {
     plat::Scene::Current().Clear();
     ResetAllSingletonsForTests();
-    plat::Resources::SetRoot(oldRoot_);
-    plat::Resources::ClearCache();
-    std::filesystem::remove_all(dir_);
   }
-  void Write(const std::string& rel, const std::string& text) {
-    const auto full = std::filesystem::path(dir_) / rel;
-    std::filesystem::create_directories(full.parent_path());
-    std::ofstream(full) << text;
-  }
+  void Write(const std::string& rel, const std::string& text) { assets_.Write(rel, text); }
   static ObjectPool& pool() { return ObjectPool::Instance(); }
   static SceneObject* Root() { return &pool().PoolTrans()->sceneObject(); }
 
-  std::string dir_, oldRoot_;
+  TempAssetRoot assets_;
+  const std::string& dir_ = assets_.path();
 };
 
 TEST_F(ObjectPoolTest, InitMakesThePoolRootAtTheTop) {

@@ -7,6 +7,7 @@
 
 #include "platform/log/Log.h"
 #include "platform/resources/Resources.h"
+#include "support/TempAssetRoot.h"
 
 namespace {
 
@@ -17,29 +18,14 @@ using plat::Resources;
 // A fresh asset folder per test, made the resource root while the test runs.
 class ResourcesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/clinic_res_XXXXXX";
-    ASSERT_TRUE(mkdtemp(pattern));
-    dir_ = pattern;
-    oldRoot_ = Resources::Root();
-    Resources::SetRoot(dir_);
-  }
-  void TearDown() override {
-    Resources::SetRoot(oldRoot_);
-    Resources::ClearCache();
-    std::filesystem::remove_all(dir_);
-  }
-  void Write(const std::string& rel, const std::string& bytes) {
-    const auto full = std::filesystem::path(dir_) / rel;
-    std::filesystem::create_directories(full.parent_path());
-    std::ofstream(full, std::ios::binary) << bytes;
-  }
+  void Write(const std::string& rel, const std::string& bytes) { assets_.Write(rel, bytes); }
   void WritePng(const std::string& rel, int w, int h, const std::vector<unsigned char>& rgba) {
     const auto full = std::filesystem::path(dir_) / rel;
     std::filesystem::create_directories(full.parent_path());
     ASSERT_TRUE(stbi_write_png(full.c_str(), w, h, 4, rgba.data(), w * 4));
   }
-  std::string dir_, oldRoot_;
+  TempAssetRoot assets_;
+  const std::string& dir_ = assets_.path();
 };
 
 TEST_F(ResourcesTest, PrefabLoadsFromItsFolderOnceAndIsShared) {
