@@ -2,7 +2,7 @@
 # Installs the Debian packages the game builds and tests with; skips what is already there.
 set -eu
 PACKAGES="build-essential cmake ninja-build pkg-config libsdl2-dev libegl-dev libgles-dev \
-libsqlite3-dev nlohmann-json3-dev libfmt-dev libglm-dev libstb-dev fonts-dejavu-core \
+libsqlite3-dev nlohmann-json3-dev libfmt-dev libglm-dev libstb-dev libtinygltf-dev libopenal-dev fonts-dejavu-core \
 googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth"
 missing=""
 for p in $PACKAGES; do
