@@ -223,8 +223,11 @@ TEST_F(ToolMgrFixture, DelayCallBackRunsOnceAfterScaledTime) {
   EXPECT_EQ(calls, 1);
 }
 
-TEST_F(ToolMgrFixture, ShowRateLogs) {
+// No store to rate in on a desktop: the one info line is all it does.
+TEST_F(ToolMgrFixture, ShowRateOnlyLogs) {
   plat::LogCapture cap;
   tool.ShowRate();
-  EXPECT_TRUE(cap.Contains(plat::LogLevel::Info, "Show Rate"));
+  ASSERT_EQ(cap.Lines().size(), 1u);
+  EXPECT_EQ(cap.Lines()[0].level, plat::LogLevel::Info);
+  EXPECT_EQ(cap.Lines()[0].text, "Show Rate");
 }
