@@ -28,7 +28,9 @@ struct AudioDevice::Impl {
   std::vector<int> queuedFrames;    // frames per queued buffer, oldest first
   int queued = 0;
   int rate = 0;
-  int target = 0;
+  int target = 0;      // frames to keep queued
+  int baseTarget = 0;  // what it starts with and comes back to
+  int calm = 0;        // frames written since the last gap (or the last step back)
   int underruns = 0;
   bool lost = false;
   std::string name;
@@ -177,7 +179,7 @@ std::unique_ptr<AudioDevice> AudioDevice::Open(int sampleRate, std::string& whyN
   alSourcef(impl->source, AL_GAIN, 1.0f);
   impl->free = impl->buffers;
   impl->rate = sampleRate;
-  impl->target = static_cast<int>(sampleRate * kTargetSeconds);
+  impl->target = impl->baseTarget = static_cast<int>(sampleRate * kTargetSeconds);
   const ALCchar* name = alcGetString(impl->device, ALC_DEVICE_SPECIFIER);
   impl->name = name ? name : "audio device";
   return std::unique_ptr<AudioDevice>(new AudioDevice(std::move(impl)));
@@ -217,8 +219,21 @@ void AudioDevice::Write(std::span<const std::int16_t> frames) {
   ALint state = AL_STOPPED;
   alGetSourcei(d.source, AL_SOURCE_STATE, &state);
   if (state != AL_PLAYING && d.queued > 0) {
-    if (state == AL_STOPPED) ++d.underruns;  // it had played: the queue ran dry
+    if (state == AL_STOPPED) {
+      // It had played: the queue ran dry, so frames come further apart than the buffer lasts.
+      // Keep 50 ms more ahead (more latency, no more gaps), within the buffers there are.
+      ++d.underruns;
+      d.target = std::min(d.target + d.rate / 20, (kBuffers - 1) * kChunkFrames);
+      d.calm = 0;
+    }
     alSourcePlay(d.source);
+  }
+  // After ten seconds without a gap, give 50 ms of that latency back: one stall (loading, a
+  // dragged window) does not slow every tap for the rest of the session.
+  d.calm += static_cast<int>(frames.size());
+  if (d.calm >= d.rate * 10 && d.target > d.baseTarget) {
+    d.target = std::max(d.baseTarget, d.target - d.rate / 20);
+    d.calm = 0;
   }
 }
 

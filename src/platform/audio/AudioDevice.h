@@ -30,7 +30,9 @@ class AudioDevice : public AudioSink {
 
   const std::string& name() const;
   int sampleRate() const;
-  // Times the queue ran dry and playback had to be restarted (a very long frame).
+  // Times the queue ran dry and playback had to be restarted (a very long frame); each one
+  // raises the amount kept ahead by 50 ms, up to what the buffers hold, and every ten seconds
+  // without one lowers it again by 50 ms, down to kTargetSeconds.
   int underruns() const;
 
  private:

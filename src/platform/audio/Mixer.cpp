@@ -134,18 +134,23 @@ void Mixer::Limit(float* out, std::size_t frames) {
   // mean is never above what the loudest frame in the window needs, so no frame passes the
   // ceiling, and the gain bends smoothly instead of flattening the peaks. It recovers slowly.
   constexpr std::size_t L = kLookAhead;
+  // The running sum is exact again at each block, so rounding never drifts.
+  smoothSum_ = 0;
+  for (float h : smooth_) smoothSum_ += h;
   for (std::size_t i = 0; i < frames; ++i) {
     const float x = out[i] * master_;
     const float a = std::fabs(x);
-    need_[ring_] = a > kCeiling ? kCeiling / a : 1.0f;
+    const float need = a > kCeiling ? kCeiling / a : 1.0f;
+    loud_ += (need < 1.0f) - (need_[ring_] < 1.0f);
+    need_[ring_] = need;
     delay_[ring_] = x;
     float held = 1.0f;
-    for (float n : need_) held = std::min(held, n);
+    if (loud_ > 0)
+      for (float n : need_) held = std::min(held, n);
     hold_ = std::min(held, hold_ + (1.0f - hold_) * release_);
+    smoothSum_ += hold_ - smooth_[ring_];
     smooth_[ring_] = hold_;
-    float sum = 0;
-    for (float h : smooth_) sum += h;
-    limit_ = sum / static_cast<float>(L);
+    limit_ = std::min(1.0f, smoothSum_ / static_cast<float>(L));
     const std::size_t oldest = (ring_ + 1) % L;
     out[i] = std::clamp(delay_[oldest] * limit_, -kCeiling, kCeiling);
     ring_ = oldest;
@@ -159,6 +164,7 @@ void Mixer::ResetLimiter() {
   hold_ = 1.0f;
   limit_ = 1.0f;
   ring_ = 0;
+  loud_ = 0;
 }
 
 void Mixer::Prune() {

@@ -110,6 +110,8 @@ class Mixer {
   std::vector<float> need_;    // the gain each of those frames needs
   std::vector<float> smooth_;  // the held gains being averaged
   std::size_t ring_ = 0;
+  int loud_ = 0;  // frames in the window that need less than unit gain
+  float smoothSum_ = 0;
   float hold_ = 1.0f;
   float limit_ = 1.0f;  // the gain applied last
   std::vector<float> scratch_;
