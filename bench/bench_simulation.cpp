@@ -6,9 +6,8 @@
 #include "frame/tables/RefScene.h"
 #include "frame/tables/RefUnits.h"
 #include "platform/core/Time.h"
+#include "platform/core/WorldReset.h"
 #include "platform/log/Log.h"
-#include "platform/prefs/PreferenceStore.h"
-#include "platform/resources/Resources.h"
 #include "simulation/AdMgr.h"
 #include "simulation/BattleMgr.h"
 #include "simulation/NeedleMgr.h"
@@ -16,13 +15,8 @@
 namespace {
 // A treatment in progress in scene 1: every slot holds an earning needle of level 3.
 void StartTreatmentWithTwelveNeedles() {
+  plat::ResetWorldForTests();
   plat::Log::SetLevel(plat::LogLevel::Off);
-  ResetAllSingletonsForTests();
-  RefScene::cacheMap.clear();
-  RefUnits::cacheMap.clear();
-  plat::Time::ResetForTests();
-  plat::PreferenceStore::Main().OpenInMemory();
-  plat::Resources::SetRoot(CLINIC_ASSETS_DIR);
   RefDataMgr::Instance().LoadGeneric<int, RefScene>(RefScene::cacheMap);
   RefDataMgr::Instance().LoadGeneric<int, RefUnits>(RefUnits::cacheMap);
   InstallBootOrder();
