@@ -34,10 +34,7 @@ void Game::Boot(const CliOptions& o) {
   plat::PreferenceStore::Main().Open(save);  // problems are logged; the game runs on defaults
   Analytics::Open(AnalyticsPathFor(save));
 
-  LocalAdLayer::Mode mode = LocalAdLayer::Mode::Ready;
-  if (o.ads == AdsMode::None) mode = LocalAdLayer::Mode::None;
-  if (o.ads == AdsMode::Fail) mode = LocalAdLayer::Mode::Fail;
-  AdLayer::SetCurrent(std::make_unique<LocalAdLayer>(mode));
+  AdLayer::SetCurrent(std::make_unique<LocalAdLayer>(o.ads));
   plat::FrameLoop::AddLatePhase([] { AdLayer::Current().Update(); });
 
   InstallBootOrder();
