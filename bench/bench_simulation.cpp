@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "app/BootOrder.h"
+#include "app/Wiring.h"
 #include "frame/boot/Launch.h"
 #include "frame/tables/RefDataMgr.h"
 #include "frame/tables/RefScene.h"
@@ -19,7 +19,7 @@ void StartTreatmentWithTwelveNeedles() {
   plat::Log::SetLevel(plat::LogLevel::Off);
   RefDataMgr::Instance().LoadGeneric<int, RefScene>(RefScene::cacheMap);
   RefDataMgr::Instance().LoadGeneric<int, RefUnits>(RefUnits::cacheMap);
-  InstallBootOrder();
+  InstallWiring();
   Launch::Logic().initManagers();
   auto& battle = BattleMgr::Instance();
   battle.ChangeBattleState(BattleState::Idle);

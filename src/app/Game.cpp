@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/BootOrder.h"
+#include "app/Wiring.h"
 #include "frame/boot/Launch.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
@@ -35,9 +35,8 @@ void Game::Boot(const CliOptions& o) {
   Analytics::Open(AnalyticsPathFor(save));
 
   AdLayer::SetCurrent(std::make_unique<LocalAdLayer>(o.ads));
-  plat::FrameLoop::AddLatePhase([] { AdLayer::Current().Update(); });
 
-  InstallBootOrder();
+  InstallWiring();
   // The start scene holds one object: the boot component's.
   plat::SceneObject* boot = plat::SceneObject::Create("Launch");
   boot->AddComponent<Launch>();
