@@ -6,14 +6,14 @@
 #include "frame/tables/RefDataMgr.h"
 #include "frame/tables/RefUnits.h"
 #include "frame/util/ToolMgr.h"
+#include "platform/core/WorldReset.h"
 #include "platform/log/Log.h"
-#include "platform/resources/Resources.h"
 
 namespace {
 void LoadUnits() {
   if (!RefUnits::cacheMap.empty()) return;
+  plat::ResetWorldForTests();
   plat::Log::SetConsole(false);
-  plat::Resources::SetRoot(CLINIC_ASSETS_DIR);
   RefDataMgr::LoadGeneric<int, RefUnits>(RefUnits::cacheMap);
 }
 

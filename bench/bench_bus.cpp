@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "frame/bus/Send.h"
+#include "platform/core/WorldReset.h"
 
 namespace {
 struct Target {
@@ -9,7 +10,7 @@ struct Target {
 };
 
 void BM_SendToThreeHandlers(benchmark::State& state) {
-  ResetAllSingletonsForTests();
+  plat::ResetWorldForTests();
   Target a, b, c;
   Send::RegisterMsg(SendType::MoneyChange, BroadcastCallBack::Bind<&Target::On>(&a));
   Send::RegisterMsg(SendType::MoneyChange, BroadcastCallBack::Bind<&Target::On>(&b));
@@ -17,7 +18,7 @@ void BM_SendToThreeHandlers(benchmark::State& state) {
   const Payload empty;
   for (auto _ : state) Send::SendMsg(SendType::MoneyChange, empty);
   benchmark::DoNotOptimize(a.hits + b.hits + c.hits);
-  ResetAllSingletonsForTests();
+  plat::ResetWorldForTests();
 }
 BENCHMARK(BM_SendToThreeHandlers);
 }  // namespace

@@ -1,14 +1,13 @@
 #include <benchmark/benchmark.h>
 
-#include "app/BootOrder.h"
+#include "app/Wiring.h"
 #include "frame/boot/Launch.h"
 #include "frame/tables/RefDataMgr.h"
 #include "frame/tables/RefScene.h"
 #include "frame/tables/RefUnits.h"
 #include "platform/core/Time.h"
+#include "platform/core/WorldReset.h"
 #include "platform/log/Log.h"
-#include "platform/prefs/PreferenceStore.h"
-#include "platform/resources/Resources.h"
 #include "simulation/AdMgr.h"
 #include "simulation/BattleMgr.h"
 #include "simulation/NeedleMgr.h"
@@ -16,16 +15,11 @@
 namespace {
 // A treatment in progress in scene 1: every slot holds an earning needle of level 3.
 void StartTreatmentWithTwelveNeedles() {
+  plat::ResetWorldForTests();
   plat::Log::SetLevel(plat::LogLevel::Off);
-  ResetAllSingletonsForTests();
-  RefScene::cacheMap.clear();
-  RefUnits::cacheMap.clear();
-  plat::Time::ResetForTests();
-  plat::PreferenceStore::Main().OpenInMemory();
-  plat::Resources::SetRoot(CLINIC_ASSETS_DIR);
   RefDataMgr::Instance().LoadGeneric<int, RefScene>(RefScene::cacheMap);
   RefDataMgr::Instance().LoadGeneric<int, RefUnits>(RefUnits::cacheMap);
-  InstallBootOrder();
+  InstallWiring();
   Launch::Logic().initManagers();
   auto& battle = BattleMgr::Instance();
   battle.ChangeBattleState(BattleState::Idle);

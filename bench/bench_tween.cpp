@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/core/Time.h"
-#include "platform/scene/Scene.h"
+#include "platform/core/WorldReset.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/tween/Tween.h"
 #include "platform/tween/Tweens.h"
@@ -13,9 +13,7 @@ using namespace plat;
 // One frame of 1,000 live tweens: half moves of scene objects (a third of them children, so
 // world placement goes through a parent), half generic floats. Long durations keep them live.
 static void BM_TweenFrame1000(benchmark::State& state) {
-  Time::ResetForTests();
-  Scene::Current().Clear();
-  Tweens::ResetForTests();
+  ResetWorldForTests();
   std::vector<float> values(500, 0.0f);
   SceneObject* parent = SceneObject::Create("parent");
   parent->transform().SetPosition({1, 2, 3});
@@ -31,16 +29,13 @@ static void BM_TweenFrame1000(benchmark::State& state) {
     benchmark::DoNotOptimize(values.data());
   }
   state.counters["live"] = static_cast<double>(Tweens::activeCount());
-  Tweens::ResetForTests();
-  Scene::Current().Clear();
+  ResetWorldForTests();
 }
 BENCHMARK(BM_TweenFrame1000)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 // Start-to-finish churn: 100 short tweens started and completed per frame, as coin bursts do.
 static void BM_TweenChurn100(benchmark::State& state) {
-  Time::ResetForTests();
-  Scene::Current().Clear();
-  Tweens::ResetForTests();
+  ResetWorldForTests();
   SceneObject* o = SceneObject::Create("coin");
   int done = 0;
   for (auto _ : state) {
@@ -49,8 +44,7 @@ static void BM_TweenChurn100(benchmark::State& state) {
     Tweens::Update();
   }
   benchmark::DoNotOptimize(done);
-  Tweens::ResetForTests();
-  Scene::Current().Clear();
+  ResetWorldForTests();
 }
 BENCHMARK(BM_TweenChurn100)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 

@@ -2,18 +2,31 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
+enum class Parsed { Ok, NotANumber, TooLarge };
+
 template <class T>
-bool ParseNumber(const std::string& s, T& out) {
-  if (s.empty()) return false;
+Parsed ParseNumber(const std::string& s, T& out) {
+  if (s.empty()) return Parsed::NotANumber;
   const char* b = s.data();
   const char* e = s.data() + s.size();
   auto [p, ec] = std::from_chars(b, e, out);
-  return ec == std::errc() && p == e;
+  if (p != e) return Parsed::NotANumber;
+  if (ec == std::errc::result_out_of_range) return Parsed::TooLarge;
+  return ec == std::errc() ? Parsed::Ok : Parsed::NotANumber;
 }
 }  // namespace
+
+std::optional<long> FramesForSeconds(double seconds, int fps) {
+  if (!std::isfinite(seconds) || seconds < 0 || fps < 1) return std::nullopt;
+  const double frames = seconds * fps + 0.5;  // rounded to the nearest frame
+  // 2^63 is the first double past the largest long.
+  if (!(frames < 9223372036854775808.0)) return std::nullopt;
+  return static_cast<long>(frames);
+}
 
 const char* CliUsage() {
   return "usage: clinic [options]\n"
@@ -31,6 +44,7 @@ const char* CliUsage() {
 
 std::optional<CliOptions> ParseCli(const std::vector<std::string>& args, std::string& error) {
   CliOptions o;
+  std::string secondsText;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& out) {
@@ -46,14 +60,14 @@ std::optional<CliOptions> ParseCli(const std::vector<std::string>& args, std::st
     else if (a == "--help" || a == "-h") o.help = true;
     else if (a == "--fps") {
       if (!value(v)) return std::nullopt;
-      if (!ParseNumber(v, o.fps) || o.fps < 1 || o.fps > 1000) {
+      if (ParseNumber(v, o.fps) != Parsed::Ok || o.fps < 1 || o.fps > 1000) {
         error = "--fps: '" + v + "' is not a whole number from 1 to 1000";
         return std::nullopt;
       }
     } else if (a == "--seed") {
       if (!value(v)) return std::nullopt;
       std::uint64_t s = 0;
-      if (!ParseNumber(v, s)) {
+      if (ParseNumber(v, s) != Parsed::Ok) {
         error = "--seed: '" + v + "' is not a non-negative whole number";
         return std::nullopt;
       }
@@ -61,7 +75,12 @@ std::optional<CliOptions> ParseCli(const std::vector<std::string>& args, std::st
     } else if (a == "--frames") {
       if (!value(v)) return std::nullopt;
       long n = 0;
-      if (!ParseNumber(v, n) || n < 0) {
+      const Parsed p = ParseNumber(v, n);
+      if (p == Parsed::TooLarge && v[0] != '-') {
+        error = "--frames: '" + v + "' is more frames than a run can count";
+        return std::nullopt;
+      }
+      if (p != Parsed::Ok || n < 0) {
         error = "--frames: '" + v + "' is not a non-negative whole number";
         return std::nullopt;
       }
@@ -69,13 +88,21 @@ std::optional<CliOptions> ParseCli(const std::vector<std::string>& args, std::st
     } else if (a == "--seconds") {
       if (!value(v)) return std::nullopt;
       double s = 0;
-      if (!ParseNumber(v, s) || !std::isfinite(s) || s < 0) {
+      const Parsed p = ParseNumber(v, s);
+      if (p == Parsed::TooLarge) s = std::strtod(v.c_str(), nullptr);  // +-infinity, or next to zero
+      if (p == Parsed::NotANumber || std::isnan(s) || s < 0) {
         error = "--seconds: '" + v + "' is not a non-negative number";
         return std::nullopt;
       }
       o.seconds = s;
+      secondsText = v;
     } else if (a == "--save") {
       if (!value(o.savePath)) return std::nullopt;
+      // Empty would silently fall back to the player's real save file.
+      if (o.savePath.empty()) {
+        error = "--save: the path is empty";
+        return std::nullopt;
+      }
     } else if (a == "--assets") {
       if (!value(o.assetsDir)) return std::nullopt;
       std::error_code ec;
@@ -85,13 +112,12 @@ std::optional<CliOptions> ParseCli(const std::vector<std::string>& args, std::st
       }
     } else if (a == "--ads") {
       if (!value(v)) return std::nullopt;
-      if (v == "ready") o.ads = AdsMode::Ready;
-      else if (v == "none") o.ads = AdsMode::None;
-      else if (v == "fail") o.ads = AdsMode::Fail;
-      else {
+      const auto mode = LocalAdLayer::ParseMode(v);
+      if (!mode) {
         error = "--ads: '" + v + "' is not one of ready, none, fail";
         return std::nullopt;
       }
+      o.ads = *mode;
     } else if (a == "--log-level") {
       if (!value(v)) return std::nullopt;
       if (!plat::Log::ParseLevel(v, o.logLevel)) {
@@ -102,6 +128,11 @@ std::optional<CliOptions> ParseCli(const std::vector<std::string>& args, std::st
       error = "unknown option '" + a + "' (see --help)";
       return std::nullopt;
     }
+  }
+  // Checked once every flag is read: --fps may come after --seconds.
+  if (o.seconds && !FramesForSeconds(*o.seconds, o.fps)) {
+    error = "--seconds: '" + secondsText + "' at " + std::to_string(o.fps) + " fps is more frames than a run can count";
+    return std::nullopt;
   }
   return o;
 }

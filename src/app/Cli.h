@@ -5,8 +5,7 @@
 #include <vector>
 
 #include "platform/log/Log.h"
-
-enum class AdsMode { Ready, None, Fail };
+#include "services/LocalAdLayer.h"
 
 // What the command line asked for.
 struct CliOptions {
@@ -14,14 +13,17 @@ struct CliOptions {
   bool help = false;
   int fps = 60;
   std::optional<std::uint64_t> seed;
-  std::optional<long> frames;
-  std::optional<double> seconds;
+  std::optional<long> frames;    // never negative
+  std::optional<double> seconds;  // finite, never negative, and its frame count fits a long
   std::string savePath;    // empty: the default location
   std::string assetsDir;   // empty: the shipped assets
-  AdsMode ads = AdsMode::Ready;
+  LocalAdLayer::Mode ads = LocalAdLayer::Mode::Ready;
   plat::LogLevel logLevel = plat::LogLevel::Info;
 };
 
 // Parses argv; on a wrong flag or value returns nothing and sets `error` to a one-line message.
 std::optional<CliOptions> ParseCli(const std::vector<std::string>& args, std::string& error);
 const char* CliUsage();
+// The frame count of `seconds` at `fps`, rounded; nothing when it is not a count a run can reach
+// (negative, not finite, or past the largest long).
+std::optional<long> FramesForSeconds(double seconds, int fps);

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/BootOrder.h"
+#include "app/Wiring.h"
 #include "frame/boot/Launch.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
@@ -34,13 +34,9 @@ void Game::Boot(const CliOptions& o) {
   plat::PreferenceStore::Main().Open(save);  // problems are logged; the game runs on defaults
   Analytics::Open(AnalyticsPathFor(save));
 
-  LocalAdLayer::Mode mode = LocalAdLayer::Mode::Ready;
-  if (o.ads == AdsMode::None) mode = LocalAdLayer::Mode::None;
-  if (o.ads == AdsMode::Fail) mode = LocalAdLayer::Mode::Fail;
-  AdLayer::SetCurrent(std::make_unique<LocalAdLayer>(mode));
-  plat::FrameLoop::AddLatePhase([] { AdLayer::Current().Update(); });
+  AdLayer::SetCurrent(std::make_unique<LocalAdLayer>(o.ads));
 
-  InstallBootOrder();
+  InstallWiring();
   // The start scene holds one object: the boot component's.
   plat::SceneObject* boot = plat::SceneObject::Create("Launch");
   boot->AddComponent<Launch>();

@@ -2,9 +2,12 @@
 
 #include <csignal>
 
+#include "platform/core/WorldReset.h"
+
 namespace {
 volatile std::sig_atomic_t g_requested = 0;
 extern "C" void OnQuitSignal(int) { g_requested = 1; }
+const plat::ResetRegistration kReset{plat::ResetStage::Settings, &QuitSignals::Reset};
 }  // namespace
 
 void QuitSignals::Install() {

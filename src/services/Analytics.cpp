@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/WorldReset.h"
 #include "platform/log/Log.h"
 
 namespace {
@@ -20,6 +21,8 @@ Sink& TheSink() {
   static Sink s;
   return s;
 }
+
+const plat::ResetRegistration kReset{plat::ResetStage::Data, &Analytics::Close};
 
 // UTC to the second, e.g. "2025-03-01T12:34:56Z": readable and sortable as text.
 std::string NowIso8601() {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/core/Time.h"
+#include "platform/core/WorldReset.h"
 #include "platform/log/Log.h"
 
 namespace {
@@ -10,6 +11,9 @@ std::unique_ptr<AdLayer>& CurrentSlot() {
   static std::unique_ptr<AdLayer> layer;
   return layer;
 }
+
+// Back to the default layer; pending reward callbacks go with the old one, uncalled.
+const plat::ResetRegistration kReset{plat::ResetStage::Installed, [] { CurrentSlot().reset(); }};
 }  // namespace
 
 // The default layer lives here because it is the local one.

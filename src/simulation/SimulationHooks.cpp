@@ -2,12 +2,17 @@
 
 #include <string>
 
+#include "platform/core/WorldReset.h"
 #include "platform/log/Log.h"
 
 SimulationHooks& SimulationHooks::Get() {
   static SimulationHooks hooks;
   return hooks;
 }
+
+namespace {
+const plat::ResetRegistration kReset{plat::ResetStage::Installed, [] { SimulationHooks::Get() = {}; }};
+}  // namespace
 
 bool SimulationHooks::IsHandBusy() { return Get().isHandBusy ? Get().isHandBusy() : false; }
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <functional>
 
-// The three places where the simulation reaches into presentation and UI. Those layers install
-// the hooks at boot; until then the hand counts as idle and the windows are logged as requested.
+// The three places where the simulation reaches into presentation and UI. The app's wiring
+// installs them at boot; until then the hand counts as idle and the windows are logged as requested.
 struct SimulationHooks {
   std::function<bool()> isHandBusy;
   std::function<void(int level)> showNewNeedleWindow;

@@ -3,27 +3,20 @@
 #include "app/Cli.h"
 #include "app/Game.h"
 #include "frame/boot/GameStateMgr.h"
-#include "frame/tables/RefScene.h"
-#include "frame/tables/RefUnits.h"
-#include "platform/core/Time.h"
+#include "platform/core/WorldReset.h"
 #include "platform/prefs/PreferenceStore.h"
-#include "platform/loop/FrameLoop.h"
-#include "platform/prefs/PreferenceStore.h"
-#include "platform/scene/Scene.h"
-#include "platform/tween/Tweens.h"
-#include "services/AdLayer.h"
-#include "services/Analytics.h"
 #include "simulation/AdMgr.h"
 #include "simulation/BattleMgr.h"
 #include "simulation/CurrencyMgr.h"
 #include "simulation/CustomerMgr.h"
 #include "simulation/NeedleMgr.h"
+#include "support/FreshWorld.h"
 #include "support/TempDir.h"
 
 namespace {
 // The whole game in this process, booted the way `clinic` boots it, with the needle views'
 // part (placing a needle makes it earn) played by the test.
-struct GameSession : ::testing::Test {
+struct GameSession : FreshWorldTest {
   TempDir dir;
   Game game;
 
@@ -40,31 +33,13 @@ struct GameSession : ::testing::Test {
   }
   void Restart() {
     game.Quit();
-    TearDownWorld();
+    plat::ResetWorldForTests();
     game = Game();
     Boot();
     Frames(5);
   }
-  void TearDownWorld() {
-    plat::Scene::Current().Clear();
-    plat::Tweens::ResetForTests();
-    plat::FrameLoop::ClearLatePhases();
-    ResetAllSingletonsForTests();
-    RefScene::cacheMap.clear();
-    RefUnits::cacheMap.clear();
-    AdLayer::SetCurrent(nullptr);
-    Analytics::Close();
-    plat::PreferenceStore::Main().OpenInMemory();
-    plat::Time::ResetForTests();
-  }
-  void SetUp() override {
-    TearDownWorld();
-    Boot();
-  }
-  void TearDown() override {
-    game.Quit();
-    TearDownWorld();
-  }
+  void SetUp() override { Boot(); }
+  void TearDown() override { game.Quit(); }
   void PlaceAll() {
     for (auto& [slot, needle] : NeedleMgr::Instance().currentNeedleInfoDic)
       if (needle->Level() > 0) needle->isGetMoney = true;

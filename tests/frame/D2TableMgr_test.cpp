@@ -4,12 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "frame/bus/Singleton.h"
 #include "frame/tables/D2TableMgr.h"
 #include "frame/tables/RefBase.h"
 #include "frame/tables/SceneType.h"
 #include "platform/log/Log.h"
-#include "platform/scene/Scene.h"
+#include "support/FreshWorld.h"
 
 namespace {
 
@@ -54,12 +53,7 @@ std::vector<std::vector<std::string>> Rows(const D2Table& t) {
   return out;
 }
 
-struct D2TableMgrFixture : ::testing::Test {
-  void TearDown() override {
-    plat::Scene::Current().Clear();
-    ResetAllSingletonsForTests();
-  }
-};
+struct D2TableMgrFixture : FreshWorldTest {};
 
 struct ParseCase {
   const char* what;

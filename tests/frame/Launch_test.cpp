@@ -8,14 +8,13 @@
 #include "frame/boot/Launch.h"
 #include "frame/tables/RefScene.h"
 #include "frame/tables/RefUnits.h"
-#include "platform/core/Time.h"
 #include "platform/log/Log.h"
 #include "platform/loop/FrameLoop.h"
-#include "platform/resources/Resources.h"
 #include "platform/scene/Scene.h"
+#include "support/FreshWorld.h"
 
 namespace {
-struct LaunchFixture : ::testing::Test {
+struct LaunchFixture : FreshWorldTest {
   std::vector<std::string> calls;
   std::vector<float> speeds;
   bool fast = false;
@@ -23,8 +22,6 @@ struct LaunchFixture : ::testing::Test {
   Launch* launch = nullptr;
 
   void SetUp() override {
-    plat::Time::ResetForTests();
-    plat::Resources::SetRoot(CLINIC_ASSETS_DIR);
     Launch::GameLogic logic;
     logic.initManagers = [this] { calls.push_back("init:" + std::string(EnumToString(GameStateMgr::Instance().curState))); };
     logic.isDoubleSpeed = [this] { return fast; };
@@ -32,13 +29,6 @@ struct LaunchFixture : ::testing::Test {
     logic.saveStore = [this] { ++saves; };
     Launch::Install(std::move(logic));
     launch = plat::SceneObject::Create("Launch")->AddComponent<Launch>();
-  }
-  void TearDown() override {
-    plat::Scene::Current().Clear();
-    ResetAllSingletonsForTests();
-    RefScene::cacheMap.clear();
-    RefUnits::cacheMap.clear();
-    Launch::Install({});
   }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) plat::FrameLoop::RunFrame(1.0f / 60);

@@ -7,13 +7,14 @@
 
 #include "frame/assets/LocalAssetMgr.h"
 #include "platform/log/Log.h"
+#include "support/FreshWorld.h"
 #include "support/TempAssetRoot.h"
 
 namespace {
 
 using plat::LogLevel;
 
-class LocalAssetMgrTest : public ::testing::Test {
+class LocalAssetMgrTest : public FreshWorldTest {
  protected:
   void Write(const std::string& rel, const std::string& text) { assets_.Write(rel, text); }
   TempAssetRoot assets_;

@@ -13,6 +13,7 @@
 #include "frame/tables/SceneType.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "support/FreshWorld.h"
 
 using plat::LogCapture;
 using plat::LogLevel;
@@ -35,11 +36,7 @@ static_assert(local_save_detail::KeyObject<SceneType>);
 static_assert(local_save_detail::KeyObject<int>);
 static_assert(local_save_detail::KeyObject<Named>);
 
-class LocalSaveTest : public ::testing::Test {
- protected:
-  void SetUp() override { PreferenceStore::Main().OpenInMemory(); }
-  void TearDown() override { PreferenceStore::Main().OpenInMemory(); }
-};
+class LocalSaveTest : public FreshWorldTest {};
 
 TEST_F(LocalSaveTest, BoolIsOneOrZeroAndOnlyOneReadsTrue) {
   struct Case {

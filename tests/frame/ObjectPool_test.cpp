@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "frame/bus/Singleton.h"
 #include "frame/pool/ObjectPool.h"
 #include "frame/tables/SceneType.h"
 #include "platform/log/Log.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/Scene.h"
+#include "support/FreshWorld.h"
 #include "support/TempAssetRoot.h"
 
 namespace {
@@ -24,7 +24,7 @@ void ExpectNear(const glm::vec3& a, const glm::vec3& b) {
 }
 
 // A temp asset folder with a room in "Scene", an effect without folder, and a fresh pool.
-class ObjectPoolTest : public ::testing::Test {
+class ObjectPoolTest : public FreshWorldTest {
  protected:
   void SetUp() override {
     Write("prefabs/Scene/Room_1.json",
@@ -33,13 +33,7 @@ class ObjectPoolTest : public ::testing::Test {
     Write("prefabs/Coin.json", R"({"name": "Coin", "position": [0, 5, 0]})");
     Write("prefabs/7.json", R"({"name": "Seven"})");
     Write("prefabs/Face.json", R"({"name": "FaceModel"})");
-    plat::Scene::Current().Clear();
-    ResetAllSingletonsForTests();
     pool().Init();
-  }
-  void TearDown() override {
-    plat::Scene::Current().Clear();
-    ResetAllSingletonsForTests();
   }
   void Write(const std::string& rel, const std::string& text) { assets_.Write(rel, text); }
   static ObjectPool& pool() { return ObjectPool::Instance(); }

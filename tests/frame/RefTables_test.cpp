@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "frame/boot/CoDelegator.h"
-#include "frame/bus/Singleton.h"
 #include "frame/tables/D2TableMgr.h"
 #include "frame/tables/RefDataMgr.h"
 #include "frame/tables/RefScene.h"
@@ -17,6 +16,7 @@
 #include "platform/resources/Resources.h"
 #include "platform/routine/RoutineHost.h"
 #include "platform/scene/Scene.h"
+#include "support/FreshWorld.h"
 
 namespace {
 
@@ -47,25 +47,16 @@ class RefAll : public RefBase {
   const char* ClassName() const override { return kClassName; }
 };
 
-struct RefTablesFixture : ::testing::Test {
+struct RefTablesFixture : FreshWorldTest {
   std::filesystem::path dir;
 
   void SetUp() override {
-    plat::Time::ResetForTests();
     dir = std::filesystem::temp_directory_path() /
           ("tables_ref_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir / "refdata");
   }
-  void TearDown() override {
-    plat::Scene::Current().Clear();
-    ResetAllSingletonsForTests();
-    RefScene::cacheMap.clear();
-    RefUnits::cacheMap.clear();
-    RefDataMgr::pendings = 0;
-    plat::Resources::SetRoot(CLINIC_ASSETS_DIR);
-    std::filesystem::remove_all(dir);
-  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
   void Write(const std::string& name, const std::string& text) {
     std::ofstream(dir / "refdata" / (name + ".txt"), std::ios::binary) << text;
   }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "frame/bus/Send.h"
+#include "support/FreshWorld.h"
 
 namespace {
 // A handler target that records its calls and can act on the bus while being called.
@@ -18,11 +19,9 @@ struct Listener {
   BroadcastCallBack cb() { return BroadcastCallBack::Bind<&Listener::On>(this); }
 };
 
-struct BusFixture : ::testing::Test {
+struct BusFixture : FreshWorldTest {
   std::vector<std::string> log;
   Listener a{"A", &log, {}}, b{"B", &log, {}}, c{"C", &log, {}}, d{"D", &log, {}};
-  void SetUp() override { ResetAllSingletonsForTests(); }
-  void TearDown() override { ResetAllSingletonsForTests(); }
   void RegisterABC() {
     Send::RegisterMsg(SendType::MoneyChange, a.cb());
     Send::RegisterMsg(SendType::MoneyChange, b.cb());

@@ -4,7 +4,7 @@
 #include "frame/bus/Singleton.h"
 #include "frame/bus/SingletonComponent.h"
 #include "platform/log/Log.h"
-#include "platform/scene/Scene.h"
+#include "support/FreshWorld.h"
 
 namespace {
 struct Counter : Singleton<Counter> {
@@ -15,12 +15,7 @@ struct Solo : SingletonComponent<Solo> {
   static constexpr const char* kTypeName = "Solo";
 };
 
-struct SingletonFixture : ::testing::Test {
-  void TearDown() override {
-    plat::Scene::Current().Clear();
-    ResetAllSingletonsForTests();
-  }
-};
+struct SingletonFixture : FreshWorldTest {};
 }  // namespace
 
 TEST_F(SingletonFixture, PlainSingletonIsCreatedOnceAndResetForTests) {
@@ -73,5 +68,4 @@ TEST_F(SingletonFixture, StateSwitchKeepsBookkeepingAndRefusesTheSameState) {
   EXPECT_EQ(opened.size(), 2u);
   EXPECT_EQ(closed.size(), 10u);
   EXPECT_EQ(gs.preState, GameState::Loading);
-  GameStateMgr::InstallWindowHooks({});
 }

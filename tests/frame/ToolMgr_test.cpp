@@ -9,35 +9,26 @@
 #include <glm/geometric.hpp>
 
 #include "frame/boot/CoDelegator.h"
-#include "frame/bus/Singleton.h"
 #include "frame/tables/RefDataMgr.h"
 #include "frame/tables/RefUnits.h"
 #include "frame/util/ToolMgr.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
 #include "platform/log/Log.h"
-#include "platform/resources/Resources.h"
 #include "platform/routine/RoutineHost.h"
-#include "platform/scene/Scene.h"
+#include "support/FreshWorld.h"
 
 namespace {
 
-struct ToolMgrFixture : ::testing::Test {
+struct ToolMgrFixture : FreshWorldTest {
   ToolMgr& tool = ToolMgr::Instance();
   std::string U1, U2;
 
   void SetUp() override {
-    plat::Time::ResetForTests();
-    plat::Resources::SetRoot(CLINIC_ASSETS_DIR);
     RefDataMgr::LoadGeneric<int, RefUnits>(RefUnits::cacheMap);  // the shipped unit table
     ASSERT_GE(RefUnits::cacheMap.size(), 2u);
     U1 = RefUnits::cacheMap.at(0).Part;
     U2 = RefUnits::cacheMap.at(1).Part;
-  }
-  void TearDown() override {
-    plat::Scene::Current().Clear();
-    ResetAllSingletonsForTests();
-    RefUnits::cacheMap.clear();
   }
 };
 

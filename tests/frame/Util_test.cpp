@@ -3,12 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "frame/bus/Singleton.h"
 #include "frame/util/Util.h"
 #include "platform/log/Log.h"
 #include "platform/scene/Component.h"
-#include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
+#include "support/FreshWorld.h"
 
 namespace {
 
@@ -18,12 +17,7 @@ class Marker : public plat::Component {
 };
 class Other : public plat::Component {};
 
-struct UtilHelpersFixture : ::testing::Test {
-  void TearDown() override {
-    plat::Scene::Current().Clear();
-    ResetAllSingletonsForTests();
-  }
-};
+struct UtilHelpersFixture : FreshWorldTest {};
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "platform/resources/Resources.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
+#include "support/FreshWorld.h"
 
 namespace {
 
@@ -42,14 +43,9 @@ void RegisterTestTypes() {
   reg.Register<Marker>("Marker");
 }
 
-class PrefabTest : public ::testing::Test {
+class PrefabTest : public FreshWorldTest {
  protected:
   void SetUp() override { RegisterTestTypes(); }
-  void TearDown() override {
-    plat::ComponentRegistry::Main().Unregister("Spinner");
-    plat::ComponentRegistry::Main().Unregister("Marker");
-    plat::Scene::Current().Clear();
-  }
 };
 
 constexpr const char* kRoom = R"({

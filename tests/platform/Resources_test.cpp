@@ -7,6 +7,7 @@
 
 #include "platform/log/Log.h"
 #include "platform/resources/Resources.h"
+#include "support/FreshWorld.h"
 #include "support/TempAssetRoot.h"
 
 namespace {
@@ -16,7 +17,7 @@ using plat::LogLevel;
 using plat::Resources;
 
 // A fresh asset folder per test, made the resource root while the test runs.
-class ResourcesTest : public ::testing::Test {
+class ResourcesTest : public FreshWorldTest {
  protected:
   void Write(const std::string& rel, const std::string& bytes) { assets_.Write(rel, bytes); }
   void WritePng(const std::string& rel, int w, int h, const std::vector<unsigned char>& rgba) {

@@ -5,14 +5,14 @@
 
 #include "platform/core/Time.h"
 #include "platform/routine/RoutineHost.h"
+#include "support/FreshWorld.h"
 
 using namespace plat;
 
 namespace {
-struct RoutineFixture : ::testing::Test {
+struct RoutineFixture : FreshWorldTest {
   RoutineHost host;
   std::vector<std::string> log;
-  void SetUp() override { Time::ResetForTests(); }
   void Frame(float step = 0.1f) {
     Time::BeginFrame(step);
     host.Resume();

@@ -4,6 +4,7 @@
 
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
+#include "support/FreshWorld.h"
 
 using plat::Scene;
 using plat::SceneObject;
@@ -11,7 +12,7 @@ using plat::SceneObject;
 namespace {
 struct SceneFixture : ::testing::Test {
   std::vector<std::string> log;  // outlives the scene objects, which log as they go
-  void TearDown() override { Scene::Current().Clear(); }
+  FreshWorld world;
 };
 
 bool Near(const glm::vec3& a, const glm::vec3& b, float eps = 1e-4f) { return glm::length(a - b) < eps; }

@@ -16,6 +16,7 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/tween/Tween.h"
 #include "platform/tween/Tweens.h"
+#include "support/FreshWorld.h"
 
 using namespace plat;
 
@@ -38,18 +39,9 @@ struct FakeCamera : Component, FovTarget {
                                        << b.y << ", " << b.z << ")";
 }
 
-struct TweenFixture : ::testing::Test {
+struct TweenFixture : FreshWorldTest {
   std::vector<std::string> events;
 
-  void SetUp() override {
-    Time::ResetForTests();
-    Scene::Current().Clear();
-    Tweens::ResetForTests();
-  }
-  void TearDown() override {
-    Tweens::ResetForTests();
-    Scene::Current().Clear();
-  }
   // Binary-exact steps keep loop boundaries exact; Time clamps any step to 1/3 s.
   static void Frame(float step = 0.25f) {
     Time::BeginFrame(step);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/log/Log.h"
+#include "support/FreshWorld.h"
 
 namespace fs = std::filesystem;
 
@@ -25,7 +26,7 @@ bool IsIsoUtcSecond(const std::string& t) {
   return true;
 }
 
-class AnalyticsTest : public ::testing::Test {
+class AnalyticsTest : public FreshWorldTest {
  protected:
   void SetUp() override {
     dir = fs::temp_directory_path() /
@@ -36,7 +37,7 @@ class AnalyticsTest : public ::testing::Test {
     path = (dir / "analytics.jsonl").string();
   }
   void TearDown() override {
-    Analytics::Close();
+    plat::ResetWorldForTests();  // closes the file before its folder goes
     fs::remove_all(dir);
   }
 

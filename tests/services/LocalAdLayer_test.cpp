@@ -8,18 +8,14 @@
 
 #include "platform/core/Time.h"
 #include "platform/log/Log.h"
+#include "support/FreshWorld.h"
 
 namespace {
 
 constexpr float kStep = 1 / 60.f;
 
-class LocalAdLayerTest : public ::testing::Test {
+class LocalAdLayerTest : public FreshWorldTest {
  protected:
-  void SetUp() override { plat::Time::ResetForTests(); }
-  void TearDown() override {
-    plat::Time::ResetForTests();
-    AdLayer::SetCurrent(nullptr);
-  }
 
   // Runs frames for about `seconds` of real time.
   void Run(LocalAdLayer& layer, double seconds) {
@@ -201,7 +197,7 @@ TEST(LocalAdLayerMode, ParsesTheCommandLineWords) {
 }
 
 TEST(AdLayerCurrent, DefaultsToAReadyLocalLayerAndCanBeReplaced) {
-  AdLayer::SetCurrent(nullptr);
+  FreshWorld world;
   auto* local = dynamic_cast<LocalAdLayer*>(&AdLayer::Current());
   ASSERT_NE(local, nullptr);
   EXPECT_EQ(local->mode(), LocalAdLayer::Mode::Ready);

@@ -10,6 +10,7 @@
 #include "platform/log/Log.h"
 #include "services/AdLayer.h"
 #include "services/LocalAdLayer.h"
+#include "support/FreshWorld.h"
 
 namespace {
 
@@ -34,14 +35,13 @@ class SpyAdLayer : public AdLayer {
   Callback lastDone, lastFailed;
 };
 
-class MyAdManagerTest : public ::testing::Test {
+class MyAdManagerTest : public FreshWorldTest {
  protected:
   MyAdManagerTest() {
     auto s = std::make_unique<SpyAdLayer>();
     spy = s.get();
     AdLayer::SetCurrent(std::move(s));
   }
-  ~MyAdManagerTest() override { AdLayer::SetCurrent(nullptr); }
   SpyAdLayer* spy;
 };
 
@@ -92,7 +92,7 @@ TEST_F(MyAdManagerTest, LogEventIsANameOnlyAnalyticsEvent) {
 }
 
 TEST(MyAdManagerLocal, ARewardThroughTheLocalLayerIsGrantedOnce) {
-  plat::Time::ResetForTests();
+  FreshWorld world;
   AdLayer::SetCurrent(std::make_unique<LocalAdLayer>(LocalAdLayer::Mode::Ready));
   ASSERT_TRUE(MyAdManager::IsRewardADReady());
   int granted = 0;
@@ -103,8 +103,6 @@ TEST(MyAdManagerLocal, ARewardThroughTheLocalLayerIsGrantedOnce) {
     AdLayer::Current().Update();
   }
   EXPECT_EQ(granted, 1);
-  AdLayer::SetCurrent(nullptr);
-  plat::Time::ResetForTests();
 }
 
 }  // namespace

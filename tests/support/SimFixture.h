@@ -1,6 +1,7 @@
 #pragma once
-// A fresh simulation world per test: reset singletons, an empty in-memory store (or a file in a
-// temp dir), scene rows 1 and 2, recorded bus messages, window hooks and analytics events.
+// A fresh simulation world per test: plat::ResetWorldForTests() (which leaves an empty in-memory
+// store; a test may open a file in a temp dir), scene rows 1 and 2, recorded bus messages, window
+// hooks and analytics events.
 //
 // Header-only on purpose: every test program links tests/support/*.cpp, also the platform ones
 // that have no frame or simulation library to resolve these against.
@@ -18,12 +19,12 @@
 #include "platform/core/Time.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/PreferenceStore.h"
-#include "platform/scene/Scene.h"
 #include "simulation/BattleMgr.h"
 #include "simulation/CurrencyMgr.h"
 #include "simulation/NeedleMgr.h"
 #include "simulation/SimulationHooks.h"
 #include "simulation/TutorialMgr.h"
+#include "support/FreshWorld.h"
 #include "support/TempDir.h"
 
 struct BusRecord {
@@ -129,26 +130,13 @@ struct SimScenes {
   }
 };
 
-// Resets the process-wide state on construction and again on destruction.
+// A fresh world holding the two scene rows.
 class SimWorld {
  public:
-  SimWorld() { Reset(); }
-  ~SimWorld() {
-    Reset();
-    RefScene::cacheMap.clear();
-  }
-  SimWorld(const SimWorld&) = delete;
-  SimWorld& operator=(const SimWorld&) = delete;
+  SimWorld() { SimScenes::Fill(); }
 
  private:
-  static void Reset() {
-    ResetAllSingletonsForTests();
-    plat::Scene::Current().Clear();
-    plat::Time::ResetForTests();
-    SimulationHooks::Get() = SimulationHooks{};
-    plat::PreferenceStore::Main().OpenInMemory();
-    SimScenes::Fill();
-  }
+  FreshWorld fresh_;  // first: the rows go into the fresh world
 };
 
 class SimFixture : public ::testing::Test {

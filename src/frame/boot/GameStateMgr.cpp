@@ -1,5 +1,6 @@
 #include "frame/boot/GameStateMgr.h"
 
+#include "platform/core/WorldReset.h"
 #include "platform/log/Log.h"
 
 namespace {
@@ -7,6 +8,8 @@ GameStateMgr::WindowHooks& Hooks() {
   static GameStateMgr::WindowHooks hooks;
   return hooks;
 }
+
+const plat::ResetRegistration kReset{plat::ResetStage::Installed, [] { Hooks() = {}; }};
 
 // The value's name, or its number when it has none.
 std::string StateName(GameState state) {

@@ -8,7 +8,7 @@
 // Switches the top-level state and the windows that belong to it.
 class GameStateMgr : public Singleton<GameStateMgr> {
  public:
-  // The window manager installs these when it exists; until then requests are only logged.
+  // The app's wiring installs the window manager here; until then requests are only logged.
   struct WindowHooks {
     std::function<void(int group)> closeGroupWindow;
     std::function<void(const std::string& windowClass)> openWindow;

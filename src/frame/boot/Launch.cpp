@@ -7,6 +7,7 @@
 #include "frame/boot/GameStateMgr.h"
 #include "frame/tables/RefDataMgr.h"
 #include "frame/util/Util.h"
+#include "platform/core/WorldReset.h"
 #include "platform/log/Log.h"
 #include "platform/loop/ProcessSettings.h"
 
@@ -15,6 +16,8 @@ Launch::GameLogic& Installed() {
   static Launch::GameLogic logic;
   return logic;
 }
+
+const plat::ResetRegistration kReset{plat::ResetStage::Installed, [] { Installed() = {}; }};
 }  // namespace
 
 void Launch::Install(GameLogic logic) { Installed() = std::move(logic); }

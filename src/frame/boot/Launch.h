@@ -6,7 +6,7 @@
 
 // The boot component: prepares the process, boots through Loading into Main and then drives the
 // managers every frame. The managers live in higher layers, so the app installs their boot and
-// tick order (app/BootOrder.cpp) before the component starts.
+// tick order (app/Wiring.cpp) before the component starts.
 class Launch : public SingletonComponent<Launch> {
  public:
   static constexpr const char* kTypeName = "Launch";

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/core/WorldReset.h"
+
 namespace {
 std::vector<singleton_detail::Resetter>& Resetters() {
   static std::vector<singleton_detail::Resetter> r;
   return r;
 }
+
+const plat::ResetRegistration kReset{plat::ResetStage::Singletons, &ResetAllSingletonsForTests};
 }  // namespace
 
 void singleton_detail::RegisterResetter(Resetter r) {

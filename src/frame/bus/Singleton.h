@@ -13,7 +13,8 @@ using Resetter = void (*)();
 void RegisterResetter(Resetter r);
 }  // namespace singleton_detail
 
-// Drops every singleton so a test starts from a fresh world. Production code never calls it.
+// Drops every singleton, as a process restart would (the store stays). Part of
+// plat::ResetWorldForTests(); production code never calls it.
 void ResetAllSingletonsForTests();
 
 // The one instance of T, created on first access and kept until the process ends.

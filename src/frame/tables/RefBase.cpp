@@ -6,9 +6,13 @@
 #include <limits>
 
 #include "frame/util/NumberText.h"
+#include "platform/core/WorldReset.h"
 #include "platform/log/Log.h"
 
 D2Row RefBase::lineValue;
+namespace {
+const plat::ResetRegistration kReset{plat::ResetStage::Data, &RefBase::ClearData};
+}
 
 void RefValueParser::Fail(std::string_view typeName, std::string_view value, std::string_view why) {
   plat::Log::Error(fmt::format("ParseValue type:{0}, value:{1}, failed: {2}", typeName, value, why));

@@ -3,6 +3,12 @@
 #include "frame/boot/CoDelegator.h"
 #include "frame/tables/RefScene.h"
 #include "frame/tables/RefUnits.h"
+#include "platform/core/WorldReset.h"
+
+namespace {
+// Loads cut short by a reset must not keep the next boot waiting.
+const plat::ResetRegistration kReset{plat::ResetStage::Data, [] { RefDataMgr::pendings = 0; }};
+}  // namespace
 
 plat::Routine RefDataMgr::Init() {
   plat::Log::Info("RefDataMgr Init Start!!!");

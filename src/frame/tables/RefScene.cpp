@@ -1,9 +1,13 @@
 #include "frame/tables/RefScene.h"
 
 #include "frame/util/Util.h"
+#include "platform/core/WorldReset.h"
 #include "platform/log/Log.h"
 
 std::map<int, RefScene> RefScene::cacheMap;
+namespace {
+const plat::ResetRegistration kReset{plat::ResetStage::Data, [] { RefScene::cacheMap.clear(); }};
+}
 
 const RefScene* RefScene::GetRef(int id) {
   auto it = cacheMap.find(id);

@@ -1,8 +1,12 @@
 #include "frame/tables/RefUnits.h"
 
+#include "platform/core/WorldReset.h"
 #include "platform/log/Log.h"
 
 std::map<int, RefUnits> RefUnits::cacheMap;
+namespace {
+const plat::ResetRegistration kReset{plat::ResetStage::Data, [] { RefUnits::cacheMap.clear(); }};
+}
 
 const RefUnits* RefUnits::GetRef(int id) {
   auto it = cacheMap.find(id);

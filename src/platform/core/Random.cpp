@@ -1,10 +1,18 @@
 #include "platform/core/Random.h"
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
+
+#include "platform/core/WorldReset.h"
 
 namespace plat {
 namespace {
-std::uint64_t s[4] = {0x9E3779B97F4A7C15ull, 0xBF58476D1CE4E5B9ull, 0x94D049BB133111EBull, 0x2545F4914F6CDD1Dull};
+constexpr std::uint64_t kStart[4] = {0x9E3779B97F4A7C15ull, 0xBF58476D1CE4E5B9ull, 0x94D049BB133111EBull,
+                                     0x2545F4914F6CDD1Dull};
+std::uint64_t s[4] = {kStart[0], kStart[1], kStart[2], kStart[3]};
+// Unseeded tests draw the same numbers whatever ran before them.
+const ResetRegistration kReset{ResetStage::Settings, [] { std::copy(std::begin(kStart), std::end(kStart), s); }};
 
 std::uint64_t Rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
 

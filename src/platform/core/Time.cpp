@@ -1,6 +1,13 @@
 #include "platform/core/Time.h"
 
+#include "platform/core/WorldReset.h"
+
 namespace plat {
+namespace {
+const ResetRegistration kReset{ResetStage::Settings, &Time::ResetForTests};
+}
+
+void Time::SetTimeScale(float s) { scale_ = s < 0 ? 0 : s; }
 
 void Time::BeginFrame(float rawStep) {
   if (!(rawStep > 0)) rawStep = 0;

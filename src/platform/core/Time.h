@@ -13,10 +13,11 @@ class Time {
   static double unscaledTime() { return unscaledTime_; }
   static long frameCount() { return frame_; }
   static float timeScale() { return scale_; }
-  static void SetTimeScale(float s) { scale_ = s < 0 ? 0 : s; }
+  static void SetTimeScale(float s);
 
   // Advances the clock by a raw step (clamped to kMaxStep, never negative).
   static void BeginFrame(float rawStep);
+  // Back to frame 0 at scale 1; part of plat::ResetWorldForTests().
   static void ResetForTests();
 
  private:

@@ -15,6 +15,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/core/WorldReset.h"
 #include "platform/log/Log.h"
 
 namespace plat {
@@ -213,6 +214,11 @@ PreferenceStore& PreferenceStore::Main() {
   static PreferenceStore store;
   return store;
 }
+
+namespace {
+// A fresh world plays on an empty store in memory; a test that wants a file opens one.
+const ResetRegistration kReset{ResetStage::Data, [] { PreferenceStore::Main().OpenInMemory(); }};
+}  // namespace
 
 std::string PreferenceStore::DefaultPath() {
   const char* xdg = std::getenv("XDG_DATA_HOME");

@@ -4,13 +4,16 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/core/WorldReset.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 
 namespace plat {
 
 namespace {
-float g_aspect = 450.0f / 800.0f;
+constexpr float kDefaultAspect = 450.0f / 800.0f;
+float g_aspect = kDefaultAspect;
+const ResetRegistration kReset{ResetStage::Settings, [] { g_aspect = kDefaultAspect; }};
 }
 
 Camera* Camera::Main() {

@@ -1,5 +1,7 @@
 #include "platform/render/RenderStore.h"
 
+#include "platform/core/WorldReset.h"
+
 namespace plat {
 
 namespace {
@@ -35,6 +37,10 @@ RenderStore& RenderStore::Main() {
   static RenderStore* store = new RenderStore();  // lives through process exit, like the scene
   return *store;
 }
+
+namespace {
+const ResetRegistration kReset{ResetStage::Data, [] { RenderStore::Main().Reset(); }};
+}  // namespace
 
 MeshId RenderStore::AddMesh(std::shared_ptr<const MeshData> mesh) { return AddTo<Slot<MeshData>, MeshId>(meshes_, std::move(mesh)); }
 const MeshData* RenderStore::Mesh(MeshId id) const { return Lookup(meshes_, id); }

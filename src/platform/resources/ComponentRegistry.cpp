@@ -2,12 +2,20 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/WorldReset.h"
+
 namespace plat {
 
 ComponentRegistry& ComponentRegistry::Main() {
   static ComponentRegistry registry;
   return registry;
 }
+
+namespace {
+const ResetRegistration kReset{ResetStage::Installed, [] { ComponentRegistry::Main().Clear(); }};
+}  // namespace
+
+void ComponentRegistry::Clear() { factories_.clear(); }
 
 void ComponentRegistry::Register(const std::string& typeName, Factory factory) {
   factories_[typeName] = std::move(factory);

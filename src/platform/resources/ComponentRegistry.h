@@ -31,6 +31,7 @@ class ComponentRegistry {
     });
   }
   void Unregister(const std::string& typeName);
+  void Clear();
   bool Has(const std::string& typeName) const;
 
   // The new component, or nothing with `error` set: 'unknown component type "X"' or "X: <factory text>".

@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/core/WorldReset.h"
 #include "platform/log/Log.h"
 
 namespace plat {
@@ -23,6 +24,11 @@ std::map<std::string, std::shared_ptr<const Sprite>>& SpriteCache() {
   static std::map<std::string, std::shared_ptr<const Sprite>> cache;
   return cache;
 }
+
+const ResetRegistration kReset{ResetStage::Data, [] {
+                                 Resources::SetRoot(CLINIC_ASSETS_DIR);
+                                 Resources::ClearCache();
+                               }};
 
 void SetStatus(LoadStatus* status, LoadStatus value) {
   if (status) *status = value;

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/core/WorldReset.h"
+
 namespace plat {
+namespace {
+const ResetRegistration kReset{ResetStage::Objects, [] { Scene::Current().Clear(); }};
+}
 
 Scene& Scene::Current() {
   // Never destroyed: running component destructors at exit would reach registries already gone.

@@ -1,6 +1,7 @@
 #include "platform/tween/Tweens.h"
 
 #include "platform/core/Time.h"
+#include "platform/core/WorldReset.h"
 #include "platform/tween/TweenPool.h"
 #include "platform/tween/TweenRunner.h"
 
@@ -13,6 +14,7 @@ using detail::TweenRunner;
 constexpr Ease kFactoryEase = Ease::OutQuad;
 Ease gDefaultEase = kFactoryEase;
 bool gUpdating = false;
+const ResetRegistration kReset{ResetStage::Motion, &Tweens::ResetForTests};
 
 // Visits, in creation order, the active tweens that existed when the call began; callbacks
 // may add more meanwhile (they wait for the next walk) or end any of them.

@@ -1,0 +1,146 @@
+// The one room where the layers are plugged into each other. Presentation and UI add their
+// lines to the sections below; the library below never reaches up by itself.
+#include "app/Wiring.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
+#include "frame/boot/Launch.h"
+#include "frame/pool/ObjectPool.h"
+#include "frame/save/LocalSave.h"
+#include "frame/util/Util.h"
+#include "platform/loop/FrameLoop.h"
+#include "services/AdLayer.h"
+#include "services/LanguageMgr.h"
+#include "services/SideServices.h"
+#include "services/SoundMgr.h"
+#include "simulation/AdMgr.h"
+#include "simulation/BattleMgr.h"
+#include "simulation/CurrencyMgr.h"
+#include "simulation/CustomerMgr.h"
+#include "simulation/NeedleMgr.h"
+#include "simulation/TutorialMgr.h"
+
+namespace {
+
+// ---- Boot component: the managers' Init order and tick order --------------------------------
+
+struct InitStep {
+  const std::type_info* manager;
+  void (*init)();
+};
+struct TickStep {
+  const std::type_info* manager;
+  void (*tick)(float speed);
+};
+
+template <class T>
+InitStep Init() {
+  return {&typeid(T), [] { T::Instance().Init(); }};
+}
+
+// Simulation managers take the speed factor; the ad timers and the views do not.
+template <class T>
+TickStep Tick() {
+  return {&typeid(T), [](float speed) {
+            if constexpr (requires(T& m, float s) { m.Updata(s); }) T::Instance().Updata(speed);
+            else T::Instance().Updata();
+          }};
+}
+
+const std::vector<InitStep>& InitOrder() {
+  static const std::vector<InitStep> order = {
+      Init<LanguageMgr>(),
+      Init<ObjectPool>(),
+      Init<BattleMgr>(),
+      Init<GradeMgr>(),
+      Init<CurrencyMgr>(),
+      Init<ScoreMgr>(),
+      Init<ShopMgr>(),
+      Init<TaskMgr>(),
+      Init<SignMgr>(),
+      Init<SettingsMgr>(),
+      Init<TutorialMgr>(),
+      Init<AdMgr>(),
+      Init<BattleMgr>(),  // again, by design: its Init tolerates a second call
+      Init<CustomerMgr>(),
+      Init<NeedleMgr>(),
+      // presentation/: BattleViewMgr, CustomerViewMgr, NeedleViewMgr, CameraViewMgr
+  };
+  return order;
+}
+
+const std::vector<TickStep>& TickOrder() {
+  static const std::vector<TickStep> order = {
+      Tick<AdMgr>(),
+      Tick<BattleMgr>(),
+      Tick<CustomerMgr>(),
+      // presentation/: BattleViewMgr
+      Tick<NeedleMgr>(),
+      // presentation/: NeedleViewMgr, CameraViewMgr
+  };
+  return order;
+}
+
+void InstallBootOrder() {
+  Launch::GameLogic logic;
+  logic.attachServices = [](plat::SceneObject& boot) { Util::AddMissingComponent<SoundMgr>(&boot); };
+  logic.initManagers = [] {
+    for (const InitStep& s : InitOrder()) s.init();
+  };
+  logic.isDoubleSpeed = [] { return AdMgr::Instance().IsDoubleSpeed(); };
+  logic.tickManagers = [](float speed) {
+    for (const TickStep& s : TickOrder()) s.tick(speed);
+  };
+  logic.saveStore = [] { LocalSave::SaveAll(); };
+  Launch::Install(std::move(logic));
+}
+
+// ---- Game states' windows --------------------------------------------------------------------
+// ui/: GameStateMgr::InstallWindowHooks with the window manager's CloseGroupWindow and open by
+// class name. Until then a state switch logs the window it would open.
+
+// ---- Simulation hooks into presentation and UI ------------------------------------------------
+// presentation/: SimulationHooks::Get().isHandBusy from HandView.isAnimatioHand.
+// ui/: showNewNeedleWindow and showRateWindow. Until then the hand counts as idle and the
+// windows are logged as requested.
+
+// ---- Late frame phases, after tweens, in this order -------------------------------------------
+void InstallLatePhases() {
+  plat::FrameLoop::ClearLatePhases();
+  // Reward callbacks land between frame ticks, on the main thread.
+  plat::FrameLoop::AddLatePhase([] { AdLayer::Current().Update(); });
+  // presentation/: animators (with their events), then particles; app: rendering last.
+}
+
+// ---- Components that assets name by type -----------------------------------------------------
+// presentation/ and ui/: plat::ComponentRegistry::Main().Register<T>("T") for the proxies,
+// animator controllers, effects and widgets their assets hold.
+
+std::string ClassName(const std::type_info& type) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+  return status == 0 && name ? name.get() : type.name();
+}
+
+}  // namespace
+
+void InstallWiring() {
+  InstallBootOrder();
+  InstallLatePhases();
+}
+
+std::vector<std::string> BootInitOrder() {
+  std::vector<std::string> names;
+  for (const InitStep& s : InitOrder()) names.push_back(ClassName(*s.manager));
+  return names;
+}
+
+std::vector<std::string> BootTickOrder() {
+  std::vector<std::string> names;
+  for (const TickStep& s : TickOrder()) names.push_back(ClassName(*s.manager));
+  return names;
+}
