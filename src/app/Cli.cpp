@@ -31,6 +31,7 @@ std::optional<long> FramesForSeconds(double seconds, int fps) {
 const char* CliUsage() {
   return "usage: clinic [options]\n"
          "  --headless            run without a window (null renderer)\n"
+         "  --mute                no sound for this run (M toggles the kept setting in a window)\n"
          "  --frames N            stop after N frames\n"
          "  --seconds S           stop after S seconds of game time\n"
          "  --fps N               fixed frame rate of headless runs (default 60)\n"
@@ -57,6 +58,7 @@ std::optional<CliOptions> ParseCli(const std::vector<std::string>& args, std::st
     };
     std::string v;
     if (a == "--headless") o.headless = true;
+    else if (a == "--mute") o.mute = true;
     else if (a == "--help" || a == "-h") o.help = true;
     else if (a == "--fps") {
       if (!value(v)) return std::nullopt;

@@ -11,6 +11,7 @@
 struct CliOptions {
   bool headless = false;
   bool help = false;
+  bool mute = false;  // silence for this run only; the stored setting stays
   int fps = 60;
   std::optional<std::uint64_t> seed;
   std::optional<long> frames;    // never negative

@@ -36,7 +36,10 @@ void Game::Boot(const CliOptions& o) {
 
   AdLayer::SetCurrent(std::make_unique<LocalAdLayer>(o.ads));
 
-  InstallWiring();
+  WiringOptions wiring;
+  wiring.audioDevice = !o.headless;
+  wiring.mute = o.mute;
+  InstallWiring(wiring);
   // The start scene holds one object: the boot component's.
   plat::SceneObject* boot = plat::SceneObject::Create("Launch");
   boot->AddComponent<Launch>();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
+#include <utility>
 
 #include "frame/boot/Launch.h"
 #include "frame/pool/ObjectPool.h"
@@ -85,9 +86,15 @@ const std::vector<TickStep>& TickOrder() {
   return order;
 }
 
-void InstallBootOrder() {
+void InstallBootOrder(const WiringOptions& options) {
   Launch::GameLogic logic;
-  logic.attachServices = [](plat::SceneObject& boot) { Util::AddMissingComponent<SoundMgr>(&boot); };
+  logic.attachServices = [options](plat::SceneObject& boot) {
+    SoundMgr* sound = Util::AddMissingComponent<SoundMgr>(&boot);
+    SoundOptions so;
+    so.noDevice = !options.audioDevice;
+    so.mute = options.mute;
+    sound->Init(std::move(so));
+  };
   logic.initManagers = [] {
     for (const InitStep& s : InitOrder()) s.init();
   };
@@ -113,6 +120,8 @@ void InstallLatePhases() {
   plat::FrameLoop::ClearLatePhases();
   // Reward callbacks land between frame ticks, on the main thread.
   plat::FrameLoop::AddLatePhase([] { AdLayer::Current().Update(); });
+  // Tops the sound stream up from the frame, so no audio thread is needed.
+  plat::FrameLoop::AddLatePhase([] { SoundMgr::PumpCurrent(); });
   // presentation/: animators (with their events), then particles; app: rendering last.
 }
 
@@ -128,8 +137,8 @@ std::string ClassName(const std::type_info& type) {
 
 }  // namespace
 
-void InstallWiring() {
-  InstallBootOrder();
+void InstallWiring(const WiringOptions& options) {
+  InstallBootOrder(options);
   InstallLatePhases();
 }
 
