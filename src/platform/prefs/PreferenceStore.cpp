@@ -1,28 +1,30 @@
 #include "platform/prefs/PreferenceStore.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <limits>
 #include <vector>
 
 #include "platform/log/Log.h"
+#include "platform/prefs/FileQuarantine.h"
 
 namespace plat {
 namespace {
 
+using quarantine::MoveAside;
+using quarantine::MoveOrphans;
+using quarantine::Orphans;
+using quarantine::PathKind;
+using quarantine::Probe;
+
 constexpr int kSchemaVersion = 1;
 constexpr int kKindInt = 0, kKindFloat = 1, kKindText = 2;
-const char* const kCompanions[] = {"", "-wal", "-shm"};
 
 std::string DbError(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memory"; }
 
@@ -62,61 +64,6 @@ bool PragmaText(sqlite3* db, const char* sql, std::string& out, std::string& why
   return true;
 }
 
-enum class PathKind { Missing, File, Other };
-
-PathKind Probe(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return PathKind::Missing;
-  return S_ISREG(st.st_mode) || S_ISLNK(st.st_mode) ? PathKind::File : PathKind::Other;
-}
-
-bool AnyCompanionExists(const std::string& base) {
-  for (const char* c : kCompanions)
-    if (Probe(base + c) != PathKind::Missing) return true;
-  return false;
-}
-
-// Renames without ever replacing an existing file.
-bool RenameNoReplace(const std::string& from, const std::string& to, std::string& why) {
-#ifdef __linux__
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return why = std::strerror(errno), false;
-#endif
-  if (::link(from.c_str(), to.c_str()) == 0) {
-    ::unlink(from.c_str());
-    return true;
-  }
-  if (errno == EEXIST) return why = std::strerror(errno), false;
-  if (Probe(to) != PathKind::Missing) return why = std::strerror(EEXIST), false;
-  if (std::rename(from.c_str(), to.c_str()) == 0) return true;
-  return why = std::strerror(errno), false;
-}
-
-// Moves the file and its journal companions to "<path>.corrupt-YYYYMMDD-HHMM[-N]"; returns the
-// new name, or "" with the reason.
-std::string MoveAside(const std::string& path, std::string& why) {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M", &local);
-  std::string base = path + ".corrupt-" + stamp, target;
-  for (int n = 1; n < 10000 && target.empty(); ++n) {
-    std::string candidate = n == 1 ? base : base + "-" + std::to_string(n);
-    if (!AnyCompanionExists(candidate)) target = candidate;
-  }
-  if (target.empty()) return why = "no free name next to it", "";
-  bool movedAny = false;
-  for (const char* c : kCompanions) {
-    std::string from = path + c;
-    if (Probe(from) != PathKind::File) continue;
-    if (!RenameNoReplace(from, target + c, why)) return "";
-    movedAny = true;
-  }
-  if (!movedAny) return why = "nothing to move", "";
-  return target;
-}
-
 bool EnsureParentDir(const std::string& path, std::string& why) {
   std::filesystem::path parent = std::filesystem::path(path).parent_path();
   if (parent.empty()) return true;
@@ -124,17 +71,6 @@ bool EnsureParentDir(const std::string& path, std::string& why) {
   std::filesystem::create_directories(parent, ec);
   if (ec) return why = "cannot create directory " + Quoted(parent.string()) + ": " + ec.message(), false;
   return true;
-}
-
-enum class Orphans { None, Moved, Failed };
-
-// Journal files left without their database would be replayed into a new one: move them aside.
-Orphans MoveOrphans(const std::string& path, std::string& why) {
-  if (Probe(path) != PathKind::Missing || !AnyCompanionExists(path)) return Orphans::None;
-  std::string moved = MoveAside(path, why);
-  if (moved.empty()) return why = "cannot move its leftover journal aside: " + why, Orphans::Failed;
-  Log::Error("Preference store: journal files of a missing " + Quoted(path) + " moved to " + Quoted(moved));
-  return Orphans::Moved;
 }
 
 // SQLite gives its journal files the database's permissions when it makes them, so a journal
