@@ -1,6 +1,7 @@
 #include "platform/prefs/PreferenceStore.h"
 
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -10,10 +11,12 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -96,6 +99,30 @@ class PreferenceStoreFile : public ::testing::Test {
     std::error_code ec;
     fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
     fs::remove_all(dir_, ec);
+  }
+
+  // Runs body where file permissions apply. Root ignores them, and CI runs the tests as root, so
+  // there the body runs in a forked child that has dropped to the unprivileged "nobody" ids and
+  // owns the test folder; the child's failures (printed by the child) fail the test here.
+  void AsOrdinaryUser(const std::function<void()>& body) {
+    if (geteuid() != 0) return body();
+    constexpr uid_t kNobody = 65534;
+    for (const auto& e : fs::recursive_directory_iterator(dir_)) ASSERT_EQ(lchown(e.path().c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chown(dir_.c_str(), kNobody, kNobody), 0);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(77);
+      body();
+      std::fflush(nullptr);
+      _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the unprivileged child died";
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot drop root privileges here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the unprivileged child failed (its messages are above)";
   }
 
   fs::path dir_, db_;
@@ -488,28 +515,29 @@ TEST_F(PreferenceStoreFile, FullDiskKeepsOldValuesOnDiskAndChangesInMemory) {
 }
 
 TEST_F(PreferenceStoreFile, ReadOnlyFileKeepsValuesAndSavesOnceWritable) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
-  {
+  AsOrdinaryUser([&] {
+    {
+      PreferenceStore s;
+      ASSERT_TRUE(s.Open(db_.string()));
+      s.SetInt("k", 1);
+      ASSERT_TRUE(s.Save());
+    }
+    fs::permissions(db_, fs::perms::owner_read);
+    LogCapture cap;
     PreferenceStore s;
-    ASSERT_TRUE(s.Open(db_.string()));
-    s.SetInt("k", 1);
-    ASSERT_TRUE(s.Save());
-  }
-  fs::permissions(db_, fs::perms::owner_read);
-  LogCapture cap;
-  PreferenceStore s;
-  EXPECT_FALSE(s.Open(db_.string()));
-  EXPECT_EQ(s.GetInt("k", 0), 1);
-  EXPECT_TRUE(MovedAside(db_).empty());
-  s.SetInt("k", 2);
-  EXPECT_FALSE(s.Save());
-  EXPECT_TRUE(cap.Contains(LogLevel::Error, db_.string()));
+    EXPECT_FALSE(s.Open(db_.string()));
+    EXPECT_EQ(s.GetInt("k", 0), 1);
+    EXPECT_TRUE(MovedAside(db_).empty());
+    s.SetInt("k", 2);
+    EXPECT_FALSE(s.Save());
+    EXPECT_TRUE(cap.Contains(LogLevel::Error, db_.string()));
 
-  fs::permissions(db_, fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_TRUE(s.Save());
-  PreferenceStore again;
-  EXPECT_TRUE(again.Open(db_.string()));
-  EXPECT_EQ(again.GetInt("k", 0), 2);
+    fs::permissions(db_, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_TRUE(s.Save());
+    PreferenceStore again;
+    EXPECT_TRUE(again.Open(db_.string()));
+    EXPECT_EQ(again.GetInt("k", 0), 2);
+  });
 }
 
 // A process killed at any instant leaves one whole generation of values, never a mix.
