@@ -34,7 +34,8 @@ bool RenameNoReplace(const std::string& from, const std::string& to, std::string
 
 PathKind Probe(const std::string& path) {
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return PathKind::Missing;
+  if (::lstat(path.c_str(), &st) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? PathKind::Missing : PathKind::Unreachable;
   return S_ISREG(st.st_mode) || S_ISLNK(st.st_mode) ? PathKind::File : PathKind::Other;
 }
 

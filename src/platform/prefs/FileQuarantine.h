@@ -6,7 +6,8 @@ namespace plat::quarantine {
 // A database file and the journal files SQLite keeps beside it.
 inline constexpr const char* kCompanions[] = {"", "-wal", "-shm"};
 
-enum class PathKind { Missing, File, Other };
+// Unreachable: it cannot be looked at (a folder on the way denies it); errno says why.
+enum class PathKind { Missing, File, Other, Unreachable };
 PathKind Probe(const std::string& path);
 bool AnyCompanionExists(const std::string& base);
 

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -53,12 +55,34 @@ class Statement {
   bool ok_ = false;
 };
 
-// Reads a single-value pragma; false on error (a garbage file fails here first).
-bool PragmaText(sqlite3* db, const char* sql, std::string& out, std::string& why) {
+// Failures that tell nothing about what the file holds: it is busy or locked, or we may not open
+// or write it now. Such a file stays where it is; only one that reads as something else is moved.
+bool IsBusy(int code) { return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED; }
+bool IsAccessProblem(int code) {
+  switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_IOERR:
+    case SQLITE_NOMEM:
+    case SQLITE_FULL:
+    case SQLITE_NOLFS:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Reads a single-value pragma; false on error (a garbage file fails here first), with the
+// failing result code in code.
+bool PragmaText(sqlite3* db, const char* sql, std::string& out, std::string& why, int& code) {
   Statement st(db, sql);
-  if (!st.ok()) return why = DbError(db), false;
+  if (!st.ok()) return why = DbError(db), code = sqlite3_extended_errcode(db), false;
   int rc = sqlite3_step(st.get());
-  if (rc != SQLITE_ROW) return why = DbError(db), false;
+  if (rc != SQLITE_ROW) return why = DbError(db), code = sqlite3_extended_errcode(db), false;
   const unsigned char* t = sqlite3_column_text(st.get(), 0);
   out = t ? reinterpret_cast<const char*>(t) : "";
   return true;
@@ -85,12 +109,37 @@ void MatchJournalPermissions(const std::string& path) {
   }
 }
 
-sqlite3* Connect(const std::string& path, std::string& why) {
-  MatchJournalPermissions(path);
+enum class Access { ReadWrite, ReadOnly, ReadUnchanging };
+
+// A file: URI for the read-only modes, so that no character of the path is taken as a parameter.
+std::string FileUri(const std::string& path, Access access) {
+  static const char* const kHex = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '.' || c == '_' || c == '-' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 15];
+    }
+  }
+  return uri + (access == Access::ReadUnchanging ? "?mode=ro&immutable=1" : "?mode=ro");
+}
+
+sqlite3* Connect(const std::string& path, std::string& why, int& code, Access access = Access::ReadWrite) {
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int rc;
+  if (access == Access::ReadWrite) {
+    MatchJournalPermissions(path);
+    rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  } else {
+    rc = sqlite3_open_v2(FileUri(path, access).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+  }
   if (rc != SQLITE_OK) {
     why = DbError(db);
+    code = db ? sqlite3_extended_errcode(db) : rc;
+    if (int err = db ? sqlite3_system_errno(db) : 0) why += std::string(": ") + std::strerror(err);
     sqlite3_close(db);
     return nullptr;
   }
@@ -98,35 +147,66 @@ sqlite3* Connect(const std::string& path, std::string& why) {
   return db;
 }
 
+// A journal beside the file may hold committed values the file itself does not have yet.
+bool HasJournal(const std::string& path) {
+  struct stat st {};
+  if (::stat((path + "-wal").c_str(), &st) == 0 && st.st_size > 0) return true;
+  return Probe(path + "-journal") != PathKind::Missing;
+}
+
 // WAL keeps a commit atomic and cheap; FULL syncs the log at every commit so it survives power loss.
 bool Configure(sqlite3* db, std::string& why) {
   std::string mode;
-  if (!PragmaText(db, "PRAGMA journal_mode=WAL", mode, why)) return false;
+  int code = SQLITE_OK;
+  if (!PragmaText(db, "PRAGMA journal_mode=WAL", mode, why, code)) return false;
   if (mode != "wal") Log::Warning("Preference store: write-ahead log unavailable, using journal mode " + mode);
   return Exec(db, "PRAGMA synchronous=FULL", why);
 }
 
-enum class FileCheck { Fresh, Ours, Foreign };
+enum class FileCheck { Fresh, Ours, Foreign, Unavailable };
 
-// Tells whether the open file is an empty database, one of ours, or something we must not touch.
-FileCheck CheckFile(sqlite3* db, std::string& why) {
+// Tells whether the open file is an empty database, one of ours, something we must not touch,
+// or something we cannot read now (code then says why).
+FileCheck CheckFile(sqlite3* db, std::string& why, int& code) {
+  auto failed = [&] { return IsAccessProblem(code) ? FileCheck::Unavailable : FileCheck::Foreign; };
   std::string text;
-  if (!PragmaText(db, "PRAGMA user_version", text, why)) return FileCheck::Foreign;
+  if (!PragmaText(db, "PRAGMA user_version", text, why, code)) return failed();
   long version = std::strtol(text.c_str(), nullptr, 10);
   std::string check;
-  if (!PragmaText(db, "PRAGMA quick_check", check, why)) return FileCheck::Foreign;
+  if (!PragmaText(db, "PRAGMA quick_check", check, why, code)) return failed();
   if (check != "ok") return why = "damaged database: " + check, FileCheck::Foreign;
   if (version > kSchemaVersion)
     return why = "written by a newer version of the game (format " + text + ")", FileCheck::Foreign;
   if (version == 0) {
-    if (!PragmaText(db, "SELECT count(*) FROM sqlite_master", text, why)) return FileCheck::Foreign;
+    if (!PragmaText(db, "SELECT count(*) FROM sqlite_master", text, why, code)) return failed();
     if (text == "0") return FileCheck::Fresh;
     return why = "a database of something else (no format version, other tables)", FileCheck::Foreign;
   }
   if (version < 0) return why = "unknown format " + text, FileCheck::Foreign;
   Statement st(db, "SELECT key, kind, value FROM prefs LIMIT 0");
-  if (!st.ok()) return why = "format 1 without its table: " + DbError(db), FileCheck::Foreign;
+  if (!st.ok()) {
+    code = sqlite3_extended_errcode(db);
+    if (IsAccessProblem(code)) return why = DbError(db), FileCheck::Unavailable;
+    return why = "format 1 without its table: " + DbError(db), FileCheck::Foreign;
+  }
   return FileCheck::Ours;
+}
+
+// A file or folder we may not write: SQLite cannot make the shared-memory file a journaled
+// database needs even for reading, so read it read-only, and with no journal beside it (then the
+// file alone holds every value) as an unchanging file. The connection, or null when Unavailable.
+sqlite3* ConnectReadOnly(const std::string& path, FileCheck& check, std::string& why, int& code) {
+  check = FileCheck::Unavailable;
+  for (Access access : {Access::ReadOnly, Access::ReadUnchanging}) {
+    if (access == Access::ReadUnchanging && HasJournal(path)) break;
+    sqlite3* db = Connect(path, why, code, access);
+    if (!db) continue;
+    check = CheckFile(db, why, code);
+    if (check != FileCheck::Unavailable) return db;
+    sqlite3_close(db);
+    if (IsBusy(code)) break;
+  }
+  return nullptr;
 }
 
 bool CreateSchema(sqlite3* db, std::string& why) {
@@ -168,7 +248,7 @@ void PreferenceStore::Reset() {
   CloseDb();
   mode_ = Mode::Closed;
   path_.clear();
-  haveFile_ = needsFile_ = fullWrite_ = clearAll_ = false;
+  haveFile_ = needsFile_ = fullWrite_ = clearAll_ = unread_ = false;
   values_.clear();
   dirty_.clear();
 }
@@ -192,19 +272,30 @@ bool PreferenceStore::Open(const std::string& path) {
   if (!EnsureParentDir(path, why)) return inMemory(why);
   PathKind kind = Probe(path);
   if (kind == PathKind::Other) return inMemory(Quoted(path) + " is not a file");
+  if (kind == PathKind::Unreachable) why = std::strerror(errno);
   if (kind == PathKind::Missing) {
     bool foreign = false;
     Orphans orphans = MoveOrphans(path, why);
     if (orphans == Orphans::Failed || !CreateFresh(why, foreign)) return inMemory("cannot create " + Quoted(path) + " (" + why + ")");
     return orphans == Orphans::None;
   }
-  if (LoadFile(why)) return why.empty();
-  // Unreadable or not ours: keep its bytes under a new name and start from defaults. Moved while
-  // still open, as closing would let SQLite delete a journal it cannot use.
+  Load load = kind == PathKind::Unreachable ? Load::Unavailable : LoadFile(why);
+  if (load == Load::Ok) return why.empty();
+  values_.clear();
+  if (load == Load::Unavailable) {
+    CloseDb();
+    // Locked by another program or closed to us: what it holds is unknown, maybe the player's
+    // whole progress, so it is neither moved nor written over by a run that could not read it.
+    unread_ = true;
+    Log::Error("Preference store: cannot read " + Quoted(path) + " (" + why +
+               "); it is kept as it is, and this run starts from defaults and saves nothing over it");
+    return false;
+  }
+  // Not ours: keep its bytes under a new name and start from defaults. Moved while still open, as
+  // closing would let SQLite delete a journal it cannot use.
   std::string moveWhy;
   std::string moved = MoveAside(path, moveWhy);
   CloseDb();
-  values_.clear();
   if (moved.empty())
     return inMemory("cannot read " + Quoted(path) + " (" + why + ") and cannot move it aside (" + moveWhy +
                     "); starting from defaults");
@@ -215,45 +306,58 @@ bool PreferenceStore::Open(const std::string& path) {
   return false;
 }
 
-// Opens path_ and loads every row. False when the file must be moved aside (reason in why);
-// true with a non-empty why when it loaded but something was wrong (already logged).
-bool PreferenceStore::LoadFile(std::string& why) {
+// Opens path_ and loads every row. Damaged: not a store of ours, to be moved aside (reason in
+// why). Unavailable: it cannot be read now (locked, no permission); it must be left alone. Ok
+// with a non-empty why: it loaded but something was wrong (already logged).
+PreferenceStore::Load PreferenceStore::LoadFile(std::string& why) {
   why.clear();
-  db_ = Connect(path_, why);
-  if (!db_) return false;
-  FileCheck check = CheckFile(db_, why);
-  if (check == FileCheck::Foreign) return false;
+  int code = SQLITE_OK;
+  db_ = Connect(path_, why, code);
+  FileCheck check = db_ ? CheckFile(db_, why, code) : FileCheck::Unavailable;
+  bool readOnly = false;
+  if (check == FileCheck::Unavailable && !IsBusy(code)) {
+    CloseDb();
+    std::string roWhy;
+    FileCheck ro = FileCheck::Unavailable;
+    db_ = ConnectReadOnly(path_, ro, roWhy, code);
+    if (db_) check = ro, why = roWhy, readOnly = true;
+  }
+  if (check == FileCheck::Unavailable) return Load::Unavailable;
+  if (check == FileCheck::Foreign) return Load::Damaged;
   if (check == FileCheck::Fresh) {
-    if (!CreateSchema(db_, why)) {
-      // An empty file we cannot write: nothing to lose, so treat as unreadable.
-      return false;
-    }
-    if (!RememberFile()) return why = "it vanished while opening", false;
-    return true;
+    // An empty file we cannot write: nothing to lose, so it goes aside like a damaged one.
+    if (readOnly || !CreateSchema(db_, why)) return Load::Damaged;
+    if (!RememberFile()) return why = "it vanished while opening", Load::Damaged;
+    return Load::Ok;
   }
   int bad = 0;
-  if (!ReadRows(bad, why)) return false;
-  if (!RememberFile()) return why = "it vanished while opening", false;
+  if (Load rows = ReadRows(bad, why); rows != Load::Ok) return rows;
+  if (!RememberFile()) return why = "it vanished while opening", Load::Damaged;
   if (bad) why = std::to_string(bad) + " unreadable values";
-  if (!Configure(db_, why)) {
-    // Readable but not writable now: keep the values; saves reconnect and retry.
-    Log::Error("Preference store: cannot write " + Quoted(path_) + " (" + why + "); changes stay in memory until a save succeeds");
-    CloseDb();
-    if (why.empty()) why = "not writable";
-    return true;
+  std::string writeWhy;
+  if (readOnly || sqlite3_db_readonly(db_, "main") == 1) {
+    writeWhy = "read-only";
+  } else if (!Configure(db_, writeWhy) && writeWhy.empty()) {
+    writeWhy = "not writable";
   }
-  if (sqlite3_db_readonly(db_, "main") == 1) {
-    why = "read-only";
-    Log::Error("Preference store: " + Quoted(path_) + " is read-only; changes stay in memory until a save succeeds");
+  if (!writeWhy.empty()) {
+    // Readable but not writable now: keep the values; every save reconnects and tries again.
+    Log::Error("Preference store: cannot write " + Quoted(path_) + " (" + writeWhy +
+               "); playing from what it holds, changes stay in memory until a save succeeds");
     CloseDb();
+    if (why.empty()) why = writeWhy;
   }
-  return true;
+  return Load::Ok;
 }
 
 // Loads every row; a row whose value does not fit its kind is logged and skipped.
-bool PreferenceStore::ReadRows(int& bad, std::string& why) {
+PreferenceStore::Load PreferenceStore::ReadRows(int& bad, std::string& why) {
+  auto failed = [&] {
+    why = DbError(db_);
+    return IsAccessProblem(sqlite3_extended_errcode(db_)) ? Load::Unavailable : Load::Damaged;
+  };
   Statement st(db_, "SELECT key, kind, value FROM prefs");
-  if (!st.ok()) return why = DbError(db_), false;
+  if (!st.ok()) return failed();
   int rc;
   while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
     sqlite3_stmt* s = st.get();
@@ -282,8 +386,8 @@ bool PreferenceStore::ReadRows(int& bad, std::string& why) {
     Log::Error("Preference store: " + Quoted(path_) + ": key \"" + key + "\" has an unreadable value (kind " +
                std::to_string(kind) + "); it reads as missing");
   }
-  if (rc != SQLITE_DONE) return why = DbError(db_), false;
-  return true;
+  if (rc != SQLITE_DONE) return failed();
+  return Load::Ok;
 }
 
 // Makes a new database at path_; foreign is set when something we did not make is in the way.
@@ -291,13 +395,17 @@ bool PreferenceStore::CreateFresh(std::string& why, bool& foreign) {
   CloseDb();
   haveFile_ = false;
   foreign = false;
-  db_ = Connect(path_, why);
-  if (!db_) {
-    foreign = Probe(path_) == PathKind::File;
+  int code = SQLITE_OK;
+  db_ = Connect(path_, why, code);
+  if (!db_) return false;  // nothing we could look at is moved
+  std::string detail;
+  FileCheck check = CheckFile(db_, detail, code);
+  if (check == FileCheck::Unavailable) {
+    why = detail;
+    CloseDb();
     return false;
   }
-  std::string detail;
-  if (CheckFile(db_, detail) != FileCheck::Fresh) {
+  if (check != FileCheck::Fresh) {
     why = "another file is there";
     foreign = true;  // left open for the caller to move aside first
     return false;
@@ -319,25 +427,38 @@ bool PreferenceStore::RememberFile() {
   return true;
 }
 
-bool PreferenceStore::SameFileAtPath() const {
+PreferenceStore::AtPath PreferenceStore::FileAtPath() const {
   struct stat st {};
-  if (!haveFile_ || ::stat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  return static_cast<std::uint64_t>(st.st_dev) == fileDev_ && static_cast<std::uint64_t>(st.st_ino) == fileIno_;
+  if (!haveFile_) return AtPath::Other;
+  if (::stat(path_.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? AtPath::Other : AtPath::Unknown;
+  if (!S_ISREG(st.st_mode)) return AtPath::Other;
+  bool same = static_cast<std::uint64_t>(st.st_dev) == fileDev_ && static_cast<std::uint64_t>(st.st_ino) == fileIno_;
+  return same ? AtPath::Same : AtPath::Other;
 }
 
 // Gets a connection to a file whose contents we know, making a new one when needed.
 bool PreferenceStore::Reconnect(std::string& why) {
-  if (!needsFile_ && !SameFileAtPath()) {
+  AtPath at = needsFile_ ? AtPath::Other : FileAtPath();
+  if (at == AtPath::Unknown) return why = std::string("cannot look at it: ") + std::strerror(errno), false;
+  if (!needsFile_ && at != AtPath::Same) {
     // Removed or replaced under us: we hold the truth, so write it all to a new file.
     Log::Warning("Preference store: " + Quoted(path_) + " was removed or replaced while running; writing every value anew");
     CloseDb();
     needsFile_ = fullWrite_ = true;
   }
   if (!needsFile_ && !db_) {
-    db_ = Connect(path_, why);
+    int code = SQLITE_OK;
+    db_ = Connect(path_, why, code);
     if (!db_) return false;
     std::string detail;
-    if (CheckFile(db_, detail) != FileCheck::Ours) {
+    FileCheck check = CheckFile(db_, detail, code);
+    if (check == FileCheck::Unavailable) {
+      // Locked, or its folder is read-only: ours still, so only this save fails.
+      why = detail;
+      CloseDb();
+      return false;
+    }
+    if (check != FileCheck::Ours) {
       // Same name and inode, other contents: handled like a replaced file.
       Log::Warning("Preference store: " + Quoted(path_) + " no longer holds our values (" + detail + ")");
       needsFile_ = fullWrite_ = true;
@@ -435,7 +556,12 @@ bool PreferenceStore::Save() {
     Log::Error("Preference store: no save file path given; nothing written");
     return false;
   }
-  if (pendingCount() == 0 && !fullWrite_ && SameFileAtPath()) return true;
+  if (unread_) {
+    Log::Error("Preference store: not saving to " + Quoted(path_) + ": it could not be read when the game started, so " +
+               std::to_string(pendingCount()) + " changes stay in memory and the file is kept as it is");
+    return false;
+  }
+  if (pendingCount() == 0 && !fullWrite_ && FileAtPath() == AtPath::Same) return true;
   std::string why;
   bool ok = Reconnect(why) && WriteChanges(why);
   if (!ok) {
