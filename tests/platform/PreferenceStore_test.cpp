@@ -423,12 +423,15 @@ TEST_F(PreferenceStoreFile, UncreatableDirectoryRunsInMemoryAndSavesRetry) {
   EXPECT_EQ(s.GetInt("k", 0), 9);
 
   cap.Clear();
+  EXPECT_FALSE(s.lastSaveFailed());
   EXPECT_FALSE(s.Save());
+  EXPECT_TRUE(s.lastSaveFailed());
   EXPECT_TRUE(cap.Contains(LogLevel::Error, db.string()));
   EXPECT_EQ(s.pendingCount(), 1u);
 
   fs::remove(dir_ / "blocker");
   EXPECT_TRUE(s.Save());
+  EXPECT_FALSE(s.lastSaveFailed());
   PreferenceStore again;
   EXPECT_TRUE(again.Open(db.string()));
   EXPECT_EQ(again.GetInt("k", 0), 9);

@@ -248,7 +248,7 @@ void PreferenceStore::Reset() {
   CloseDb();
   mode_ = Mode::Closed;
   path_.clear();
-  haveFile_ = needsFile_ = fullWrite_ = clearAll_ = unread_ = false;
+  haveFile_ = needsFile_ = fullWrite_ = clearAll_ = unread_ = lastSaveFailed_ = false;
   values_.clear();
   dirty_.clear();
 }
@@ -543,6 +543,11 @@ bool PreferenceStore::WriteChanges(std::string& why) {
 }
 
 bool PreferenceStore::Save() {
+  lastSaveFailed_ = !SaveNow();
+  return !lastSaveFailed_;
+}
+
+bool PreferenceStore::SaveNow() {
   if (mode_ == Mode::Memory) {
     dirty_.clear();
     clearAll_ = false;

@@ -56,6 +56,8 @@ class PreferenceStore {
 
   // Writes the pending changes; on failure logs why, keeps them and returns false.
   bool Save();
+  // Whether the latest Save() failed; false before the first.
+  bool lastSaveFailed() const { return lastSaveFailed_; }
   // Changed or deleted keys not yet saved, plus one for a pending DeleteAll.
   std::size_t pendingCount() const { return dirty_.size() + (clearAll_ ? 1 : 0); }
   const std::string& path() const { return path_; }
@@ -72,6 +74,7 @@ class PreferenceStore {
   void CloseDb();
   Load LoadFile(std::string& why);
   Load ReadRows(int& bad, std::string& why);
+  bool SaveNow();
   bool CreateFresh(std::string& why, bool& foreign);
   bool Reconnect(std::string& why);
   bool MoveAsideOpen(std::string& why);
@@ -87,7 +90,8 @@ class PreferenceStore {
   std::uint64_t fileDev_ = 0, fileIno_ = 0;
   bool needsFile_ = false;  // no known file at path_: the next save must make one
   bool fullWrite_ = false;  // the known file lacks our base state: the next save writes all values
-  bool unread_ = false;     // a file we could not read is at path_: never moved, never written over
+  bool unread_ = false;
+  bool lastSaveFailed_ = false;     // a file we could not read is at path_: never moved, never written over
   std::map<std::string, Value, std::less<>> values_;
   std::set<std::string, std::less<>> dirty_;
   bool clearAll_ = false;
