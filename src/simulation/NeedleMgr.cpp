@@ -1,9 +1,13 @@
 #include "simulation/NeedleMgr.h"
 
+#include <fmt/format.h>
+
 #include <functional>
+#include <memory>
 
 #include "frame/save/LocalSave.h"
 #include "platform/core/Time.h"
+#include "platform/log/Log.h"
 #include "services/Analytics.h"
 #include "simulation/BattleMgr.h"
 #include "simulation/CurrencyMgr.h"
@@ -96,7 +100,15 @@ void NeedleMgr::MergeNeedle(bool isfree) {
   RefData();
   if (TutorialMgr::Instance().IsEqualsTutorial(TutorialType::ClickMergerNeedle)) TutorialMgr::Instance().NextTutorial();
 
-  std::function<void()> complete = [kept] {
+  // Shared by every copy of the callback: a second call would raise the kept needle again and
+  // empty the two slots, refilled by then perhaps.
+  auto done = std::make_shared<bool>(false);
+  std::function<void()> complete = [kept, done] {
+    if (*done) {
+      plat::Log::Warning(fmt::format("MergeNeedle completion for slot {0} called again; ignored", kept[0]->index));
+      return;
+    }
+    *done = true;
     kept[0]->SetLevel(kept[0]->Level() + 1);
     kept[1]->SetLevel(0);
     kept[2]->SetLevel(0);

@@ -208,6 +208,39 @@ TEST_F(NeedleMgrTest, AMergeHoldsItsNeedlesUntilTheViewsComplete) {
   EXPECT_EQ(BattleMgr::Instance().currentTreatTime, 9);
 }
 
+// A view that calls the completion twice (a replayed animation callback) must not raise the kept
+// needle again and empty the two slots refilled meanwhile.
+TEST_F(NeedleMgrTest, AMergeCompletesOnceAndASecondCallIsLoggedAndIgnored) {
+  SetSlots({{2, true}, {2, true}, {2, true}});
+  StartTreat();
+  auto [list, complete] = StartMerge(true);
+  ASSERT_TRUE(complete);
+  std::function<void()> copy = complete;  // views may keep copies: they share the one completion
+  complete();
+  ASSERT_EQ(SlotLevels()[0], 3);
+  N().AddNeedle(true);
+  N().AddNeedle(true);
+  const auto firstThree = [] {
+    std::vector<int> levels = SlotLevels();
+    levels.resize(3);
+    return levels;
+  };
+  ASSERT_EQ(firstThree(), (std::vector<int>{3, 1, 1}));
+  const float progress = BattleMgr::Instance().currentTreatTime;
+
+  bus.Clear();
+  log.Clear();
+  copy();
+  EXPECT_EQ(firstThree(), (std::vector<int>{3, 1, 1})) << "not 4, 0, 0";
+  complete();
+  EXPECT_EQ(firstThree(), (std::vector<int>{3, 1, 1}));
+  EXPECT_EQ(LocalSave::GetInt("SaveNeedleLevelName_1_2", -1), 1);
+  EXPECT_EQ(N().currentNeedleCount, 3);
+  EXPECT_EQ(BattleMgr::Instance().currentTreatTime, progress) << "no second treatment step";
+  EXPECT_TRUE(bus.Records().empty());
+  EXPECT_EQ(log.Count(plat::LogLevel::Warning), 2);
+}
+
 TEST_F(NeedleMgrTest, ARefusedMergeChangesNothing) {
   SetSlots({{1, true}, {1, true}, {1, true}});
   Record().UpdataMergeNeedleCount();
