@@ -116,7 +116,8 @@ void NeedleMgr::MergeNeedle(bool isfree) {
     NeedleMgr& mgr = NeedleMgr::Instance();
     mgr.RefData();
     mgr.ChangerNewNeedleLevel(kept[0]->Level());
-    BattleMgr::Instance().GetCurrentBattleInfo().ChangerNewNeedleLevel(kept[0]->Level());
+    // The scene of the merge, which need not be current any more.
+    BattleMgr::Instance().GetBattleInfo(kept[0]->sceneId).ChangerNewNeedleLevel(kept[0]->Level());
     BattleMgr::Instance().TreatController();
     Send::SendMsg(SendType::UpdataNeedleCount);
   };

@@ -276,6 +276,11 @@ TEST_F(NeedleMgrTest, AMergeFinishingAfterASceneChangeCompletesOnItsOwnSlots) {
   EXPECT_EQ(LocalSave::GetInt("SaveNeedleLevelName_1_2", -1), 0);
   EXPECT_FALSE(LocalSave::HasKey("SaveNeedleLevelName_2_1"));
   EXPECT_EQ(N().currentNeedleCount, 0);
+  // The level was reached in scene 1, so scene 1's top level rises, not the current scene's.
+  EXPECT_EQ(BattleMgr::Instance().battleInfoDic.at(1).MaxNeedleLevel(), 2);
+  EXPECT_EQ(LocalSave::GetInt("SaveCurrentBattleMaxLevel_1", -1), 2);
+  EXPECT_EQ(Record().MaxNeedleLevel(), 0);
+  EXPECT_FALSE(LocalSave::HasKey("SaveCurrentBattleMaxLevel_2"));
 }
 
 TEST_F(NeedleMgrTest, IncomeAtSpeedOneTicksEveryTwoSecondsWithTextsOnEveryOtherTick) {
