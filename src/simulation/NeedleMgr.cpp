@@ -79,6 +79,11 @@ void NeedleMgr::AddNeedle(bool isfree) {
 }
 
 void NeedleMgr::DesignateAddNeedle(int m_level) {
+  if (m_level < 1 || m_level > MaxNeedleLevel) {
+    // The loader drops such a level as damage, so it would vanish at the next start.
+    plat::Log::Error(fmt::format("DesignateAddNeedle: level {0} is not 1 to {1}; no needle added", m_level, MaxNeedleLevel));
+    return;
+  }
   const std::shared_ptr<NeedleInfo> slot = LockSlot();
   if (!slot) return;
   BattleInfo& record = BattleMgr::Instance().GetCurrentBattleInfo();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -131,6 +132,28 @@ TEST_F(NeedleMgrTest, AFullSceneTakesNoMoreNeedles) {
   N().DesignateAddNeedle(4);
   EXPECT_TRUE(bus.Records().empty());
   EXPECT_EQ(Record().AddNeedleCount(), adds);
+}
+
+// A level off the ladder would be saved and announced, then dropped as damage at the next start.
+TEST_F(NeedleMgrTest, AGrantedNeedleMustHaveALevelOfTheLadder) {
+  for (int level : {0, -1, 10, INT_MAX, INT_MIN}) {
+    SCOPED_TRACE(level);
+    bus.Clear();
+    log.Clear();
+    N().DesignateAddNeedle(level);
+    EXPECT_TRUE(bus.Records().empty());
+    EXPECT_EQ(Slot(1).Level(), 0);
+    EXPECT_FALSE(LocalSave::HasKey("SaveNeedleLevelName_1_1"));
+    EXPECT_EQ(Record().AddNeedleCount(), 0);
+    EXPECT_EQ(Record().MaxNeedleLevel(), 0);
+    EXPECT_EQ(log.Count(plat::LogLevel::Error), 1);
+    EXPECT_TRUE(log.Contains(plat::LogLevel::Error, std::to_string(level)));
+  }
+  N().DesignateAddNeedle(1);
+  N().DesignateAddNeedle(9);
+  EXPECT_EQ(Slot(1).Level(), 1);
+  EXPECT_EQ(Slot(2).Level(), 9);
+  EXPECT_EQ(Record().AddNeedleCount(), 2);
 }
 
 struct MergeCase {
