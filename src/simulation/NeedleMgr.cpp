@@ -11,6 +11,7 @@
 #include "services/Analytics.h"
 #include "simulation/BattleMgr.h"
 #include "simulation/CurrencyMgr.h"
+#include "simulation/SimTimer.h"
 #include "simulation/SimulationHooks.h"
 #include "simulation/TutorialMgr.h"
 
@@ -41,17 +42,17 @@ void NeedleMgr::ClearMsg() {
 }
 
 void NeedleMgr::Updata(float speed) {
-  const float step = plat::Time::deltaTime() * speed;
+  const double step = SimTimer::Step(plat::Time::deltaTime(), speed);
   if (!isShowFlyText) {
     currentFlyTextTime += step;
-    if (currentFlyTextTime >= ShowFlyTextCd) {
+    if (SimTimer::Reached(currentFlyTextTime, ShowFlyTextCd)) {
       isShowFlyText = true;
       currentFlyTextTime = 0;
     }
   }
   if (BattleMgr::Instance().battleState != BattleState::Treat) return;
   currentMoneyTime += step;
-  if (currentMoneyTime < GetMoneyCd) return;
+  if (!SimTimer::Reached(currentMoneyTime, GetMoneyCd)) return;
   currentMoneyTime = 0;
   for (auto& [slot, info] : currentNeedleInfoDic) info->GetMoneyController(isShowFlyText);
   isShowFlyText = false;

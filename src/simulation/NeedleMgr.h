@@ -33,8 +33,8 @@ class NeedleMgr : public Singleton<NeedleMgr> {
   double currentNeedleSpeed = 0;
   int maxNeedleLevel = 0;  // highest level ever reached in any scene
   bool isShowFlyText = true;
-  float currentMoneyTime = 0;
-  float currentFlyTextTime = 0;
+  double currentMoneyTime = 0;  // timers sum in double (SimTimer.h)
+  double currentFlyTextTime = 0;
 
   void Init();
   void InitNeedleInfo();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frame/save/LocalSave.h"
+#include "simulation/AdMgr.h"
 #include "support/SimFixture.h"
 
 namespace {
@@ -344,6 +345,51 @@ TEST_F(NeedleMgrTest, IncomeAtSpeedThreeTicksEveryTwoThirdsOfASecond) {
   EXPECT_EQ(moneyAt, (std::vector<int>{2, 4, 6, 8, 10, 12}));
   // The flying-text pause of 3 s also runs three times as fast: every other tick still.
   EXPECT_EQ(bus.Count(SendType::ShowFlyMoney), 3);
+}
+
+// Frame-exact: a tick every 2 s of scaled time, not a frame late from summing float steps.
+TEST_F(NeedleMgrTest, IncomeTicksOnTheFrameTwoSecondsOfScaledTimeAreUp) {
+  struct Case {
+    int fps;
+    float speed;
+    int framesPerTick;
+  };
+  const Case cases[] = {{60, 1, 120}, {60, 3, 40}, {30, 1, 60}, {30, 3, 20}};
+  SetSlots({{1, true}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.fps << " fps, speed " << c.speed);
+    StartTreat();  // the interval starts anew
+    PlaceNeedles();
+    std::vector<int> ticks, expected;
+    for (int frame = 1; frame <= 5 * c.framesPerTick; ++frame) {
+      const double before = Money();
+      Frame(1.0f / static_cast<float>(c.fps), c.speed);
+      if (Money() != before) ticks.push_back(frame);
+      if (frame % c.framesPerTick == 0) expected.push_back(frame);
+    }
+    EXPECT_EQ(ticks, expected);
+  }
+}
+
+// The boot's frame tick: the speed is decided before the ad timers run, so the boost's last frame
+// still runs at triple speed. 180 s at 60 fps are 10,800 frames, a tick every 40.
+TEST_F(NeedleMgrTest, ARewardedBoostAtSixtyFramesASecondPays270Ticks) {
+  SetSlots({{1, true}});
+  StartTreat();
+  PlaceNeedles();
+  AdMgr& ads = AdMgr::Instance();
+  ads.StartDoubleSpeed();
+  int frames = 0, ticks = 0;
+  while (ads.IsDoubleSpeed() && frames < 20000) {
+    plat::Time::BeginFrame(1.0f / 60);
+    ads.Updata();
+    const double before = Money();
+    N().Updata(3);
+    ticks += Money() != before;
+    ++frames;
+  }
+  EXPECT_EQ(frames, 10800);
+  EXPECT_EQ(ticks, 270);
 }
 
 TEST_F(NeedleMgrTest, TextScaleFollowsTheScenesTopLevelAndUpgradesMultiplyThePay) {
