@@ -426,7 +426,9 @@ TEST_F(PreferenceStoreFile, UncreatableDirectoryRunsInMemoryAndSavesRetry) {
   EXPECT_FALSE(s.lastSaveFailed());
   EXPECT_FALSE(s.Save());
   EXPECT_TRUE(s.lastSaveFailed());
-  EXPECT_TRUE(cap.Contains(LogLevel::Error, db.string()));
+  // Opening reported it as an error already; the retries say so as warnings.
+  EXPECT_TRUE(cap.Contains(LogLevel::Warning, db.string()));
+  EXPECT_EQ(cap.Count(LogLevel::Error), 0);
   EXPECT_EQ(s.pendingCount(), 1u);
 
   fs::remove(dir_ / "blocker");
@@ -574,10 +576,12 @@ TEST_F(PreferenceStoreFile, ReadOnlyFolderLoadsTheSaveAndSavesOnceWritable) {
     EXPECT_EQ(s.pendingCount(), 1u);
     fs::permissions(dir, fs::perms::none);  // not even its name can be looked at now
     EXPECT_FALSE(s.Save());
+    EXPECT_EQ(cap.Count(LogLevel::Error), 1) << "one error line; the retries are warnings";
 
     fs::permissions(dir, fs::perms::owner_all);
     EXPECT_TRUE(MovedAside(db).empty());
     EXPECT_TRUE(s.Save());
+    EXPECT_TRUE(cap.Contains(LogLevel::Info, "again"));
     EXPECT_TRUE(MovedAside(db).empty());
     PreferenceStore again;
     EXPECT_TRUE(again.Open(db.string()));

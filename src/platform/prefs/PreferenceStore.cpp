@@ -248,7 +248,7 @@ void PreferenceStore::Reset() {
   CloseDb();
   mode_ = Mode::Closed;
   path_.clear();
-  haveFile_ = needsFile_ = fullWrite_ = clearAll_ = unread_ = lastSaveFailed_ = false;
+  haveFile_ = needsFile_ = fullWrite_ = clearAll_ = unread_ = lastSaveFailed_ = failing_ = false;
   values_.clear();
   dirty_.clear();
 }
@@ -264,7 +264,7 @@ bool PreferenceStore::Open(const std::string& path) {
   path_ = path;
   auto inMemory = [this](const std::string& text) {
     Log::Error("Preference store: " + text + "; running in memory, saves will keep retrying");
-    needsFile_ = fullWrite_ = true;
+    needsFile_ = fullWrite_ = failing_ = true;
     return false;
   };
   if (path.empty()) return inMemory("no save file path given");
@@ -286,7 +286,7 @@ bool PreferenceStore::Open(const std::string& path) {
     CloseDb();
     // Locked by another program or closed to us: what it holds is unknown, maybe the player's
     // whole progress, so it is neither moved nor written over by a run that could not read it.
-    unread_ = true;
+    unread_ = failing_ = true;
     Log::Error("Preference store: cannot read " + Quoted(path) + " (" + why +
                "); it is kept as it is, and this run starts from defaults and saves nothing over it");
     return false;
@@ -344,6 +344,7 @@ PreferenceStore::Load PreferenceStore::LoadFile(std::string& why) {
     // Readable but not writable now: keep the values; every save reconnects and tries again.
     Log::Error("Preference store: cannot write " + Quoted(path_) + " (" + writeWhy +
                "); playing from what it holds, changes stay in memory until a save succeeds");
+    failing_ = true;
     CloseDb();
     if (why.empty()) why = writeWhy;
   }
@@ -558,20 +559,20 @@ bool PreferenceStore::SaveNow() {
     return false;
   }
   if (path_.empty()) {
-    Log::Error("Preference store: no save file path given; nothing written");
+    SaveProblem("no save file path given; nothing written");
     return false;
   }
   if (unread_) {
-    Log::Error("Preference store: not saving to " + Quoted(path_) + ": it could not be read when the game started, so " +
-               std::to_string(pendingCount()) + " changes stay in memory and the file is kept as it is");
+    SaveProblem("not saving to " + Quoted(path_) + ": it could not be read when the game started, so " +
+                std::to_string(pendingCount()) + " changes stay in memory and the file is kept as it is");
     return false;
   }
   if (pendingCount() == 0 && !fullWrite_ && FileAtPath() == AtPath::Same) return true;
   std::string why;
   bool ok = Reconnect(why) && WriteChanges(why);
   if (!ok) {
-    Log::Error("Preference store: cannot save " + Quoted(path_) + ": " + why + "; " + std::to_string(pendingCount()) +
-               " changes kept in memory");
+    SaveProblem("cannot save " + Quoted(path_) + ": " + why + "; " + std::to_string(pendingCount()) +
+                " changes kept in memory");
     // A fresh connection next time picks up fixed permissions or a new file.
     CloseDb();
     return false;
@@ -579,7 +580,16 @@ bool PreferenceStore::SaveNow() {
   dirty_.clear();
   clearAll_ = false;
   fullWrite_ = false;
+  if (failing_) Log::Info("Preference store: saved " + Quoted(path_) + " again");
+  failing_ = false;
   return true;
+}
+
+// One error line for a run of failed saves (or for the trouble found when opening), so a save
+// point every half minute does not bury the log; each further attempt is a warning.
+void PreferenceStore::SaveProblem(const std::string& text) {
+  Log::Write(failing_ ? LogLevel::Warning : LogLevel::Error, "Preference store: " + text);
+  failing_ = true;
 }
 
 int PreferenceStore::GetInt(const std::string& key, int def) const {

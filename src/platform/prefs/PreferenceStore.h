@@ -75,6 +75,7 @@ class PreferenceStore {
   Load LoadFile(std::string& why);
   Load ReadRows(int& bad, std::string& why);
   bool SaveNow();
+  void SaveProblem(const std::string& text);
   bool CreateFresh(std::string& why, bool& foreign);
   bool Reconnect(std::string& why);
   bool MoveAsideOpen(std::string& why);
@@ -91,7 +92,8 @@ class PreferenceStore {
   bool needsFile_ = false;  // no known file at path_: the next save must make one
   bool fullWrite_ = false;  // the known file lacks our base state: the next save writes all values
   bool unread_ = false;
-  bool lastSaveFailed_ = false;     // a file we could not read is at path_: never moved, never written over
+  bool lastSaveFailed_ = false;
+  bool failing_ = false;  // saving trouble was reported as an error and no save has worked since     // a file we could not read is at path_: never moved, never written over
   std::map<std::string, Value, std::less<>> values_;
   std::set<std::string, std::less<>> dirty_;
   bool clearAll_ = false;
