@@ -53,6 +53,8 @@ void Game::Frame(float rawStep) {
 void Game::LoseFocus() { plat::Scene::Current().BroadcastFocus(false); }
 void Game::GainFocus() { plat::Scene::Current().BroadcastFocus(true); }
 
+int Game::ExitCode() const { return plat::PreferenceStore::Main().lastSaveFailed() ? kExitSaveFailed : 0; }
+
 void Game::Quit() {
   if (quit_) return;
   quit_ = true;

@@ -13,6 +13,10 @@ class Game {
   void Frame(float rawStep);
   // The application-quit path: components hear it, the store is saved.
   void Quit();
+  // What the process returns after Quit(): 0, or kExitSaveFailed when the last save failed, so a
+  // scripted run that saved nothing does not look like success.
+  int ExitCode() const;
+  static constexpr int kExitSaveFailed = 3;
   void LoseFocus();
   void GainFocus();
 

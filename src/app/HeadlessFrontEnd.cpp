@@ -28,5 +28,5 @@ int RunHeadless(Game& game, const CliOptions& o) {
     }
   }
   game.Quit();
-  return 0;
+  return game.ExitCode();
 }

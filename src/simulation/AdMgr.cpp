@@ -5,6 +5,7 @@
 #include "platform/core/Time.h"
 #include "simulation/AdType.h"
 #include "simulation/NeedleMgr.h"
+#include "simulation/SimTimer.h"
 
 namespace {
 // Ad variants and the needle offer only make sense once the player has merged up to level 3.
@@ -51,15 +52,18 @@ void AdMgr::RefsetAdLessNeedle() {
 
 void AdMgr::DoubleSpeedController() {
   if (!isDoubleSpeed && !isTemDoubleSpeed) return;
-  currentDoubleSpeedTime -= plat::Time::deltaTime();
-  if (currentDoubleSpeedTime <= 0) StopDoubleSpeed();
+  currentDoubleSpeedTime -= SimTimer::Step(plat::Time::deltaTime());
+  if (SimTimer::RunOut(currentDoubleSpeedTime)) {
+    if (currentDoubleSpeedTime > 0) currentDoubleSpeedTime = 0;  // IsDoubleSpeed() reads the time
+    StopDoubleSpeed();
+  }
   Send::SendMsg(SendType::UpdataDoubleSpeedTimeTip, {});
 }
 
 void AdMgr::ShowFlyAdController() {
   if (!isFlyAd) return;
-  currentShowFlyAdTime += plat::Time::deltaTime();
-  if (currentShowFlyAdTime < ShowFlyAdTime) return;
+  currentShowFlyAdTime += SimTimer::Step(plat::Time::deltaTime());
+  if (!SimTimer::Reached(currentShowFlyAdTime, ShowFlyAdTime)) return;
   isFlyAd = false;
   FlyAdType type = FlyAdType::Money;
   if (!isDoubleSpeed) type = static_cast<FlyAdType>(ToolMgr::Instance().RangeWithMax(0, 1));
@@ -68,8 +72,8 @@ void AdMgr::ShowFlyAdController() {
 
 void AdMgr::ShowAdButtonController() {
   if (isShowAdButton || NeedleMgr::Instance().maxNeedleLevel < kAdOfferMinLevel) return;
-  currentShowAdButtonTime += plat::Time::deltaTime();
-  if (currentShowAdButtonTime < ShowAdButtonTime) return;
+  currentShowAdButtonTime += SimTimer::Step(plat::Time::deltaTime());
+  if (!SimTimer::Reached(currentShowAdButtonTime, ShowAdButtonTime)) return;
   isShowAdButton = true;
   currentShowAdButtonTime = 0;
   Send::SendMsg(SendType::ButtonAdUpdata, {});
@@ -77,8 +81,8 @@ void AdMgr::ShowAdButtonController() {
 
 void AdMgr::AdLessNeedleController() {
   if (isShowAdLessNeedle || NeedleMgr::Instance().maxNeedleLevel < kAdOfferMinLevel) return;
-  currentLessNeedleAdTime += plat::Time::deltaTime();
-  if (currentLessNeedleAdTime < LessNeedleAdTime) return;
+  currentLessNeedleAdTime += SimTimer::Step(plat::Time::deltaTime());
+  if (!SimTimer::Reached(currentLessNeedleAdTime, LessNeedleAdTime)) return;
   isShowAdLessNeedle = true;
   currentLessNeedleAdTime = 0;
   Send::SendMsg(SendType::RefLessNeedle, {});

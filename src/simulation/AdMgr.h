@@ -21,11 +21,12 @@ class AdMgr : public Singleton<AdMgr> {
   void StopFlyAd();
   void RefsetAdLessNeedle();
 
-  float currentDoubleSpeedTime = 0;
-  float currentShowFlyAdTime = 0;
-  float currentShowAdButtonTime = 0;
+  // Timers sum in double (SimTimer.h).
+  double currentDoubleSpeedTime = 0;
+  double currentShowFlyAdTime = 0;
+  double currentShowAdButtonTime = 0;
   // Starts half way, so the first needle offer comes after 60 s rather than 120 s.
-  float currentLessNeedleAdTime = 60;
+  double currentLessNeedleAdTime = 60;
   bool isShowAdButton = false;
   bool isFlyAd = true;
   bool isDoubleSpeed = false;

@@ -119,6 +119,10 @@ void BattleInfo::UpgradeUpgradeIcome(bool isFree) {
 }
 
 void BattleInfo::UnlockScene() {
+  if (IsUnlock()) {
+    plat::Log::Warning(fmt::format("UnlockScene: scene {0} is already unlocked; nothing charged", id));
+    return;
+  }
   const double money = CurrencyMgr::Instance().Money();
   if (money < unlcokMoney) return;
   CurrencyMgr::Instance().SetMoney(money - unlcokMoney);

@@ -71,7 +71,8 @@ class BattleInfo {
   void UpdataMergeNeedleCount();
   // A paid upgrade without enough money changes nothing.
   void UpgradeUpgradeIcome(bool isFree);
-  // Called on the record of the scene to unlock; paid from the current scene's money.
+  // Called on the record of the scene to unlock; paid from the current scene's money. A scene
+  // already unlocked costs nothing again.
   void UnlockScene();
   bool IsEnoughMoneyAddNeedle() const;
   bool IsEnoughMoneyMergeNeedle() const;

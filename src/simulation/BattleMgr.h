@@ -30,6 +30,8 @@ class BattleMgr : public Singleton<BattleMgr> {
   // Safe to call again: re-reads the scene id, sets GoIdle and keeps the records.
   void Init();
   BattleInfo& GetCurrentBattleInfo();
+  // Any scene's record, built on first use.
+  BattleInfo& GetBattleInfo(int id) { return RecordOf(id); }
   // The records of the scenes the map offers, 1 and 2, built if missing.
   std::vector<BattleInfo*> GetIsChangerBattleInfo();
   void ChangeBattle(int id);

@@ -1,12 +1,17 @@
 #include "simulation/NeedleMgr.h"
 
+#include <fmt/format.h>
+
 #include <functional>
+#include <memory>
 
 #include "frame/save/LocalSave.h"
 #include "platform/core/Time.h"
+#include "platform/log/Log.h"
 #include "services/Analytics.h"
 #include "simulation/BattleMgr.h"
 #include "simulation/CurrencyMgr.h"
+#include "simulation/SimTimer.h"
 #include "simulation/SimulationHooks.h"
 #include "simulation/TutorialMgr.h"
 
@@ -37,17 +42,17 @@ void NeedleMgr::ClearMsg() {
 }
 
 void NeedleMgr::Updata(float speed) {
-  const float step = plat::Time::deltaTime() * speed;
+  const double step = SimTimer::Step(plat::Time::deltaTime(), speed);
   if (!isShowFlyText) {
     currentFlyTextTime += step;
-    if (currentFlyTextTime >= ShowFlyTextCd) {
+    if (SimTimer::Reached(currentFlyTextTime, ShowFlyTextCd)) {
       isShowFlyText = true;
       currentFlyTextTime = 0;
     }
   }
   if (BattleMgr::Instance().battleState != BattleState::Treat) return;
   currentMoneyTime += step;
-  if (currentMoneyTime < GetMoneyCd) return;
+  if (!SimTimer::Reached(currentMoneyTime, GetMoneyCd)) return;
   currentMoneyTime = 0;
   for (auto& [slot, info] : currentNeedleInfoDic) info->GetMoneyController(isShowFlyText);
   isShowFlyText = false;
@@ -75,6 +80,11 @@ void NeedleMgr::AddNeedle(bool isfree) {
 }
 
 void NeedleMgr::DesignateAddNeedle(int m_level) {
+  if (m_level < 1 || m_level > MaxNeedleLevel) {
+    // The loader drops such a level as damage, so it would vanish at the next start.
+    plat::Log::Error(fmt::format("DesignateAddNeedle: level {0} is not 1 to {1}; no needle added", m_level, MaxNeedleLevel));
+    return;
+  }
   const std::shared_ptr<NeedleInfo> slot = LockSlot();
   if (!slot) return;
   BattleInfo& record = BattleMgr::Instance().GetCurrentBattleInfo();
@@ -96,7 +106,15 @@ void NeedleMgr::MergeNeedle(bool isfree) {
   RefData();
   if (TutorialMgr::Instance().IsEqualsTutorial(TutorialType::ClickMergerNeedle)) TutorialMgr::Instance().NextTutorial();
 
-  std::function<void()> complete = [kept] {
+  // Shared by every copy of the callback: a second call would raise the kept needle again and
+  // empty the two slots, refilled by then perhaps.
+  auto done = std::make_shared<bool>(false);
+  std::function<void()> complete = [kept, done] {
+    if (*done) {
+      plat::Log::Warning(fmt::format("MergeNeedle completion for slot {0} called again; ignored", kept[0]->index));
+      return;
+    }
+    *done = true;
     kept[0]->SetLevel(kept[0]->Level() + 1);
     kept[1]->SetLevel(0);
     kept[2]->SetLevel(0);
@@ -104,7 +122,8 @@ void NeedleMgr::MergeNeedle(bool isfree) {
     NeedleMgr& mgr = NeedleMgr::Instance();
     mgr.RefData();
     mgr.ChangerNewNeedleLevel(kept[0]->Level());
-    BattleMgr::Instance().GetCurrentBattleInfo().ChangerNewNeedleLevel(kept[0]->Level());
+    // The scene of the merge, which need not be current any more.
+    BattleMgr::Instance().GetBattleInfo(kept[0]->sceneId).ChangerNewNeedleLevel(kept[0]->Level());
     BattleMgr::Instance().TreatController();
     Send::SendMsg(SendType::UpdataNeedleCount);
   };

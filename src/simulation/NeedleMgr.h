@@ -13,8 +13,9 @@
 //   AddNeedle         [0] std::shared_ptr<NeedleInfo> the slot; [1] bool true for a needle just
 //                     bought or granted, false for one re-announced when a treatment begins
 //   MergeNeedle       [0] std::vector<std::shared_ptr<NeedleInfo>> the three needles, the kept
-//                     one first; [1] std::function<void()> completes the merge; call it exactly
-//                     once, when the merge animation has finished
+//                     one first; [1] std::function<void()> completes the merge; call it once,
+//                     when the merge animation has finished (it acts once, for all its copies;
+//                     later calls are logged and ignored)
 //   UpdataNeedleCount []  after a merge has completed
 // Views hold the slots they were given shared, so a scene change that rebuilds the slots never
 // leaves them pointing at freed records.
@@ -32,8 +33,8 @@ class NeedleMgr : public Singleton<NeedleMgr> {
   double currentNeedleSpeed = 0;
   int maxNeedleLevel = 0;  // highest level ever reached in any scene
   bool isShowFlyText = true;
-  float currentMoneyTime = 0;
-  float currentFlyTextTime = 0;
+  double currentMoneyTime = 0;  // timers sum in double (SimTimer.h)
+  double currentFlyTextTime = 0;
 
   void Init();
   void InitNeedleInfo();

@@ -73,15 +73,14 @@ TEST_F(GameSession, ATreatmentEarnsAtTripleSpeedDuringTheBoostAndSurvivesARestar
   PlaceAll();
   EXPECT_EQ(CurrencyMgr::Instance().Money(), 0);
 
-  // Ticks come every 2 s of summed float frame steps, so a frame late now and then.
-  Frames(60 * 10);  // 10 s: about five ticks of 1
+  Frames(60 * 10);  // 10 s: a tick of 1 every 120 frames, the last on the last frame
   const double normal = CurrencyMgr::Instance().Money();
-  EXPECT_NEAR(normal, 5, 1);
+  EXPECT_EQ(normal, 5);
 
   AdMgr::Instance().StartDoubleSpeed();
-  Frames(60 * 10);  // 10 s at triple speed: about fifteen ticks
+  Frames(60 * 10);  // 10 s at triple speed: a tick every 40 frames
   const double boosted = CurrencyMgr::Instance().Money() - normal;
-  EXPECT_NEAR(boosted, 15, 1);
+  EXPECT_EQ(boosted, 15);
 
   Restart();
   EXPECT_DOUBLE_EQ(CurrencyMgr::Instance().Money(), normal + boosted);

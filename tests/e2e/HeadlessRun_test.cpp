@@ -123,3 +123,17 @@ TEST_F(HeadlessRun, SigtermEndsTheRunWithASave) {
   ASSERT_EQ(RunClinic("--headless --seconds 1 " + SaveArg()).exitCode, 0);
   EXPECT_EQ(CountOf(ReadFile(dir / "analytics.jsonl"), "\"UnlockScene:1\""), 1);
 }
+
+TEST_F(HeadlessRun, ARunWhoseLastSaveFailedExitsWithCodeThree) {
+  // A file where the save's folder should be stops root as well as anyone.
+  std::ofstream(dir / "blocker") << "not a folder";
+  const std::string blocked = "--save '" + (dir / "blocker" / "save.db").string() + "'";
+  RunResult r = RunClinic("--headless --seconds 2 " + blocked);
+  EXPECT_EQ(r.exitCode, 3) << r.output;
+  EXPECT_NE(r.output.find("cannot save"), std::string::npos) << r.output;
+
+  fs::remove(dir / "blocker");
+  r = RunClinic("--headless --seconds 2 " + blocked);
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(fs::exists(dir / "blocker" / "save.db"));
+}

@@ -1,6 +1,7 @@
 #include "platform/prefs/PreferenceStore.h"
 
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -10,10 +11,12 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -96,6 +99,30 @@ class PreferenceStoreFile : public ::testing::Test {
     std::error_code ec;
     fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
     fs::remove_all(dir_, ec);
+  }
+
+  // Runs body where file permissions apply. Root ignores them, and CI runs the tests as root, so
+  // there the body runs in a forked child that has dropped to the unprivileged "nobody" ids and
+  // owns the test folder; the child's failures (printed by the child) fail the test here.
+  void AsOrdinaryUser(const std::function<void()>& body) {
+    if (geteuid() != 0) return body();
+    constexpr uid_t kNobody = 65534;
+    for (const auto& e : fs::recursive_directory_iterator(dir_)) ASSERT_EQ(lchown(e.path().c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chown(dir_.c_str(), kNobody, kNobody), 0);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(77);
+      body();
+      std::fflush(nullptr);
+      _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the unprivileged child died";
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot drop root privileges here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the unprivileged child failed (its messages are above)";
   }
 
   fs::path dir_, db_;
@@ -396,12 +423,17 @@ TEST_F(PreferenceStoreFile, UncreatableDirectoryRunsInMemoryAndSavesRetry) {
   EXPECT_EQ(s.GetInt("k", 0), 9);
 
   cap.Clear();
+  EXPECT_FALSE(s.lastSaveFailed());
   EXPECT_FALSE(s.Save());
-  EXPECT_TRUE(cap.Contains(LogLevel::Error, db.string()));
+  EXPECT_TRUE(s.lastSaveFailed());
+  // Opening reported it as an error already; the retries say so as warnings.
+  EXPECT_TRUE(cap.Contains(LogLevel::Warning, db.string()));
+  EXPECT_EQ(cap.Count(LogLevel::Error), 0);
   EXPECT_EQ(s.pendingCount(), 1u);
 
   fs::remove(dir_ / "blocker");
   EXPECT_TRUE(s.Save());
+  EXPECT_FALSE(s.lastSaveFailed());
   PreferenceStore again;
   EXPECT_TRUE(again.Open(db.string()));
   EXPECT_EQ(again.GetInt("k", 0), 9);
@@ -488,28 +520,151 @@ TEST_F(PreferenceStoreFile, FullDiskKeepsOldValuesOnDiskAndChangesInMemory) {
 }
 
 TEST_F(PreferenceStoreFile, ReadOnlyFileKeepsValuesAndSavesOnceWritable) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
-  {
+  AsOrdinaryUser([&] {
+    {
+      PreferenceStore s;
+      ASSERT_TRUE(s.Open(db_.string()));
+      s.SetInt("k", 1);
+      ASSERT_TRUE(s.Save());
+    }
+    fs::permissions(db_, fs::perms::owner_read);
+    LogCapture cap;
     PreferenceStore s;
-    ASSERT_TRUE(s.Open(db_.string()));
-    s.SetInt("k", 1);
-    ASSERT_TRUE(s.Save());
-  }
-  fs::permissions(db_, fs::perms::owner_read);
-  LogCapture cap;
-  PreferenceStore s;
-  EXPECT_FALSE(s.Open(db_.string()));
-  EXPECT_EQ(s.GetInt("k", 0), 1);
-  EXPECT_TRUE(MovedAside(db_).empty());
-  s.SetInt("k", 2);
-  EXPECT_FALSE(s.Save());
-  EXPECT_TRUE(cap.Contains(LogLevel::Error, db_.string()));
+    EXPECT_FALSE(s.Open(db_.string()));
+    EXPECT_EQ(s.GetInt("k", 0), 1);
+    EXPECT_TRUE(MovedAside(db_).empty());
+    s.SetInt("k", 2);
+    EXPECT_FALSE(s.Save());
+    EXPECT_TRUE(cap.Contains(LogLevel::Error, db_.string()));
 
-  fs::permissions(db_, fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_TRUE(s.Save());
-  PreferenceStore again;
-  EXPECT_TRUE(again.Open(db_.string()));
-  EXPECT_EQ(again.GetInt("k", 0), 2);
+    fs::permissions(db_, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_TRUE(s.Save());
+    PreferenceStore again;
+    EXPECT_TRUE(again.Open(db_.string()));
+    EXPECT_EQ(again.GetInt("k", 0), 2);
+  });
+}
+
+// A save we cannot write is still our save: it is read, played from memory, and written once the
+// folder allows it; it is never moved aside for it.
+TEST_F(PreferenceStoreFile, ReadOnlyFolderLoadsTheSaveAndSavesOnceWritable) {
+  AsOrdinaryUser([&] {
+    // Characters that mean something in a file URI must stay part of the name.
+    const fs::path dir = dir_ / "saves #1 ?100%", db = dir / "save.db";
+    fs::create_directory(dir);
+    {
+      PreferenceStore s;
+      ASSERT_TRUE(s.Open(db.string()));
+      s.SetInt("k", 1);
+      s.SetString("other", "kept");
+      ASSERT_TRUE(s.Save());
+    }
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+
+    LogCapture cap;
+    PreferenceStore s;
+    EXPECT_FALSE(s.Open(db.string()));
+    EXPECT_EQ(s.GetInt("k", 0), 1);
+    EXPECT_EQ(s.GetString("other", ""), "kept");
+    EXPECT_EQ(cap.Count(LogLevel::Error), 1);
+    EXPECT_TRUE(cap.Contains(LogLevel::Error, db.string()));
+    EXPECT_TRUE(MovedAside(db).empty());
+
+    s.SetInt("k", 2);
+    EXPECT_FALSE(s.Save());
+    EXPECT_FALSE(s.Save());  // each save point tries again
+    EXPECT_EQ(s.pendingCount(), 1u);
+    fs::permissions(dir, fs::perms::none);  // not even its name can be looked at now
+    EXPECT_FALSE(s.Save());
+    EXPECT_EQ(cap.Count(LogLevel::Error), 1) << "one error line; the retries are warnings";
+
+    fs::permissions(dir, fs::perms::owner_all);
+    EXPECT_TRUE(MovedAside(db).empty());
+    EXPECT_TRUE(s.Save());
+    EXPECT_TRUE(cap.Contains(LogLevel::Info, "again"));
+    EXPECT_TRUE(MovedAside(db).empty());
+    PreferenceStore again;
+    EXPECT_TRUE(again.Open(db.string()));
+    EXPECT_EQ(again.GetInt("k", 0), 2);
+    EXPECT_EQ(again.GetString("other", ""), "kept");
+  });
+}
+
+// What we cannot read at all we do not know: it is kept as it is, never moved and never written
+// over, and the run plays from defaults in memory.
+TEST_F(PreferenceStoreFile, AFileWithoutReadPermissionIsKeptAndNeverWrittenOver) {
+  AsOrdinaryUser([&] {
+    {
+      PreferenceStore s;
+      ASSERT_TRUE(s.Open(db_.string()));
+      s.SetInt("k", 1);
+      ASSERT_TRUE(s.Save());
+    }
+    fs::permissions(db_, fs::perms::none);
+    LogCapture cap;
+    PreferenceStore s;
+    EXPECT_FALSE(s.Open(db_.string()));
+    EXPECT_FALSE(s.HasKey("k"));
+    EXPECT_EQ(cap.Count(LogLevel::Error), 1);
+    EXPECT_TRUE(cap.Contains(LogLevel::Error, db_.string()));
+    s.SetInt("k", 2);
+    EXPECT_FALSE(s.Save());
+    fs::permissions(db_, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_FALSE(s.Save()) << "it was never read, so our values must not replace it";
+    EXPECT_TRUE(MovedAside(db_).empty());
+    EXPECT_EQ(RawQuery(db_, "SELECT value FROM prefs WHERE key = 'k'"), "1");
+  });
+}
+
+// Another program holding the file: a lock that still lets us read loads and saves once released;
+// one that keeps even readers out leaves the file untouched. Never moved aside either way.
+TEST_F(PreferenceStoreFile, ASaveLockedByAnotherProgramIsNeverMovedAside) {
+  struct Case {
+    const char* name;
+    const char* lockSql;
+    bool readable;
+  };
+  const Case cases[] = {
+      {"write transaction", "BEGIN EXCLUSIVE; UPDATE prefs SET value = 9 WHERE key = 'other'", true},
+      {"exclusive locking mode", "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE prefs SET value = 9 WHERE key = 'other'",
+       false},
+      {"rollback journal", "PRAGMA journal_mode=DELETE; BEGIN EXCLUSIVE; UPDATE prefs SET value = 9 WHERE key = 'other'",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    {
+      PreferenceStore s;
+      ASSERT_TRUE(s.Open(db_.string()));
+      s.SetInt("k", 1);
+      s.SetInt("other", 7);
+      ASSERT_TRUE(s.Save());
+    }
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(db_.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, c.lockSql, nullptr, nullptr, nullptr), SQLITE_OK);
+
+    LogCapture cap;
+    PreferenceStore s;
+    EXPECT_EQ(s.Open(db_.string()), c.readable);
+    EXPECT_EQ(s.GetInt("k", 0), c.readable ? 1 : 0);
+    EXPECT_EQ(cap.Count(LogLevel::Error), c.readable ? 0 : 1);
+    if (!c.readable) {
+      EXPECT_TRUE(cap.Contains(LogLevel::Error, "locked"));
+    }
+    s.SetInt("k", 2);
+    EXPECT_FALSE(s.Save());
+    EXPECT_TRUE(MovedAside(db_).empty());
+
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    EXPECT_EQ(s.Save(), c.readable);
+    EXPECT_TRUE(MovedAside(db_).empty());
+    EXPECT_EQ(RawQuery(db_, "SELECT value FROM prefs WHERE key = 'k'"), c.readable ? "2" : "1");
+    EXPECT_EQ(RawQuery(db_, "SELECT value FROM prefs WHERE key = 'other'"), "7");
+  }
 }
 
 // A process killed at any instant leaves one whole generation of values, never a mix.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <set>
 #include <vector>
 
@@ -48,6 +49,31 @@ class AdMgrTest : public SimFixture {
   }
   static void ExpectNear(double actual, double expected) { EXPECT_NEAR(actual, expected, 2 * kFrame); }
 };
+
+// Frame-exact at 60 fps: an offer comes on the frame its time is up, not one frame later.
+TEST_F(AdMgrTest, OffersAndTheBoostEndOnTheFrameTheirTimeIsUp) {
+  SetMaxLevel(3);
+  Ad().StartDoubleSpeed();
+  struct Event {
+    SendType type;
+    long frame;  // at 60 fps
+  };
+  const Event events[] = {
+      {SendType::ButtonAdUpdata, 15 * 60},
+      {SendType::ShowFlyAd, 60 * 60},
+      {SendType::RefLessNeedle, 60 * 60},  // starts at 60 of its 120 s
+  };
+  std::vector<long> firstAt(std::size(events), 0);
+  long boostEnd = 0;
+  for (long frame = 1; frame <= 180 * 60 + 1; ++frame) {
+    Tick();
+    for (std::size_t i = 0; i < std::size(events); ++i)
+      if (!firstAt[i] && bus.Count(events[i].type) > 0) firstAt[i] = frame;
+    if (!boostEnd && !Ad().IsDoubleSpeed()) boostEnd = frame;
+  }
+  for (std::size_t i = 0; i < std::size(events); ++i) EXPECT_EQ(firstAt[i], events[i].frame) << ToString(events[i].type);
+  EXPECT_EQ(boostEnd, 180 * 60);
+}
 
 TEST_F(AdMgrTest, OfferTimersStandStillBelowLevelThree) {
   SetMaxLevel(2);
@@ -175,7 +201,7 @@ TEST_F(AdMgrTest, TapBoostLastsHalfASecondAndEachTapRestartsIt) {
 TEST_F(AdMgrTest, TapDuringTheRewardedBoostChangesAndSendsNothing) {
   Ad().StartDoubleSpeed();
   Run(10);
-  const float left = Ad().currentDoubleSpeedTime;
+  const double left = Ad().currentDoubleSpeedTime;
   bus.Clear();
   Ad().StartClickDouble();
   EXPECT_TRUE(bus.Records().empty());

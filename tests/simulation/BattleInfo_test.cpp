@@ -153,6 +153,27 @@ TEST_F(BattleInfoTest, UnlockNeedsTheCurrentScenesMoneyAndPersists) {
   EXPECT_EQ(AnalyticsEvents(), std::vector<std::string>{"UnlockScene:2"});
 }
 
+// A second tap on an unlock (a stale map entry) must not charge again.
+TEST_F(BattleInfoTest, UnlockingAnUnlockedSceneChargesNothing) {
+  BootSimulation();
+  BattleInfo& one = Record();
+  BattleInfo& two = *BattleMgr::Instance().GetIsChangerBattleInfo()[1];
+  SetMoney(3 * SimScenes::kScene2UnlockMoney);
+  two.UnlockScene();
+  ASSERT_TRUE(two.IsUnlock());
+  ASSERT_EQ(Money(), 2 * SimScenes::kScene2UnlockMoney);
+  for (BattleInfo* record : {&two, &one}) {
+    SCOPED_TRACE(record->id);
+    log.Clear();
+    bus.Clear();
+    record->UnlockScene();
+    EXPECT_TRUE(record->IsUnlock());
+    EXPECT_EQ(Money(), 2 * SimScenes::kScene2UnlockMoney);
+    EXPECT_TRUE(bus.Records().empty());
+    EXPECT_TRUE(AnalyticsEvents().empty());
+  }
+}
+
 TEST_F(BattleInfoTest, AFailedPaidUpgradeChangesNothing) {
   BootSimulation();
   BattleInfo& info = Record();

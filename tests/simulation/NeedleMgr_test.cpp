@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "frame/save/LocalSave.h"
+#include "simulation/AdMgr.h"
 #include "support/SimFixture.h"
 
 namespace {
@@ -133,6 +135,28 @@ TEST_F(NeedleMgrTest, AFullSceneTakesNoMoreNeedles) {
   EXPECT_EQ(Record().AddNeedleCount(), adds);
 }
 
+// A level off the ladder would be saved and announced, then dropped as damage at the next start.
+TEST_F(NeedleMgrTest, AGrantedNeedleMustHaveALevelOfTheLadder) {
+  for (int level : {0, -1, 10, INT_MAX, INT_MIN}) {
+    SCOPED_TRACE(level);
+    bus.Clear();
+    log.Clear();
+    N().DesignateAddNeedle(level);
+    EXPECT_TRUE(bus.Records().empty());
+    EXPECT_EQ(Slot(1).Level(), 0);
+    EXPECT_FALSE(LocalSave::HasKey("SaveNeedleLevelName_1_1"));
+    EXPECT_EQ(Record().AddNeedleCount(), 0);
+    EXPECT_EQ(Record().MaxNeedleLevel(), 0);
+    EXPECT_EQ(log.Count(plat::LogLevel::Error), 1);
+    EXPECT_TRUE(log.Contains(plat::LogLevel::Error, std::to_string(level)));
+  }
+  N().DesignateAddNeedle(1);
+  N().DesignateAddNeedle(9);
+  EXPECT_EQ(Slot(1).Level(), 1);
+  EXPECT_EQ(Slot(2).Level(), 9);
+  EXPECT_EQ(Record().AddNeedleCount(), 2);
+}
+
 struct MergeCase {
   const char* name;
   std::vector<SlotSetup> slots;
@@ -208,6 +232,39 @@ TEST_F(NeedleMgrTest, AMergeHoldsItsNeedlesUntilTheViewsComplete) {
   EXPECT_EQ(BattleMgr::Instance().currentTreatTime, 9);
 }
 
+// A view that calls the completion twice (a replayed animation callback) must not raise the kept
+// needle again and empty the two slots refilled meanwhile.
+TEST_F(NeedleMgrTest, AMergeCompletesOnceAndASecondCallIsLoggedAndIgnored) {
+  SetSlots({{2, true}, {2, true}, {2, true}});
+  StartTreat();
+  auto [list, complete] = StartMerge(true);
+  ASSERT_TRUE(complete);
+  std::function<void()> copy = complete;  // views may keep copies: they share the one completion
+  complete();
+  ASSERT_EQ(SlotLevels()[0], 3);
+  N().AddNeedle(true);
+  N().AddNeedle(true);
+  const auto firstThree = [] {
+    std::vector<int> levels = SlotLevels();
+    levels.resize(3);
+    return levels;
+  };
+  ASSERT_EQ(firstThree(), (std::vector<int>{3, 1, 1}));
+  const float progress = BattleMgr::Instance().currentTreatTime;
+
+  bus.Clear();
+  log.Clear();
+  copy();
+  EXPECT_EQ(firstThree(), (std::vector<int>{3, 1, 1})) << "not 4, 0, 0";
+  complete();
+  EXPECT_EQ(firstThree(), (std::vector<int>{3, 1, 1}));
+  EXPECT_EQ(LocalSave::GetInt("SaveNeedleLevelName_1_2", -1), 1);
+  EXPECT_EQ(N().currentNeedleCount, 3);
+  EXPECT_EQ(BattleMgr::Instance().currentTreatTime, progress) << "no second treatment step";
+  EXPECT_TRUE(bus.Records().empty());
+  EXPECT_EQ(log.Count(plat::LogLevel::Warning), 2);
+}
+
 TEST_F(NeedleMgrTest, ARefusedMergeChangesNothing) {
   SetSlots({{1, true}, {1, true}, {1, true}});
   Record().UpdataMergeNeedleCount();
@@ -243,6 +300,11 @@ TEST_F(NeedleMgrTest, AMergeFinishingAfterASceneChangeCompletesOnItsOwnSlots) {
   EXPECT_EQ(LocalSave::GetInt("SaveNeedleLevelName_1_2", -1), 0);
   EXPECT_FALSE(LocalSave::HasKey("SaveNeedleLevelName_2_1"));
   EXPECT_EQ(N().currentNeedleCount, 0);
+  // The level was reached in scene 1, so scene 1's top level rises, not the current scene's.
+  EXPECT_EQ(BattleMgr::Instance().battleInfoDic.at(1).MaxNeedleLevel(), 2);
+  EXPECT_EQ(LocalSave::GetInt("SaveCurrentBattleMaxLevel_1", -1), 2);
+  EXPECT_EQ(Record().MaxNeedleLevel(), 0);
+  EXPECT_FALSE(LocalSave::HasKey("SaveCurrentBattleMaxLevel_2"));
 }
 
 TEST_F(NeedleMgrTest, IncomeAtSpeedOneTicksEveryTwoSecondsWithTextsOnEveryOtherTick) {
@@ -283,6 +345,51 @@ TEST_F(NeedleMgrTest, IncomeAtSpeedThreeTicksEveryTwoThirdsOfASecond) {
   EXPECT_EQ(moneyAt, (std::vector<int>{2, 4, 6, 8, 10, 12}));
   // The flying-text pause of 3 s also runs three times as fast: every other tick still.
   EXPECT_EQ(bus.Count(SendType::ShowFlyMoney), 3);
+}
+
+// Frame-exact: a tick every 2 s of scaled time, not a frame late from summing float steps.
+TEST_F(NeedleMgrTest, IncomeTicksOnTheFrameTwoSecondsOfScaledTimeAreUp) {
+  struct Case {
+    int fps;
+    float speed;
+    int framesPerTick;
+  };
+  const Case cases[] = {{60, 1, 120}, {60, 3, 40}, {30, 1, 60}, {30, 3, 20}};
+  SetSlots({{1, true}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.fps << " fps, speed " << c.speed);
+    StartTreat();  // the interval starts anew
+    PlaceNeedles();
+    std::vector<int> ticks, expected;
+    for (int frame = 1; frame <= 5 * c.framesPerTick; ++frame) {
+      const double before = Money();
+      Frame(1.0f / static_cast<float>(c.fps), c.speed);
+      if (Money() != before) ticks.push_back(frame);
+      if (frame % c.framesPerTick == 0) expected.push_back(frame);
+    }
+    EXPECT_EQ(ticks, expected);
+  }
+}
+
+// The boot's frame tick: the speed is decided before the ad timers run, so the boost's last frame
+// still runs at triple speed. 180 s at 60 fps are 10,800 frames, a tick every 40.
+TEST_F(NeedleMgrTest, ARewardedBoostAtSixtyFramesASecondPays270Ticks) {
+  SetSlots({{1, true}});
+  StartTreat();
+  PlaceNeedles();
+  AdMgr& ads = AdMgr::Instance();
+  ads.StartDoubleSpeed();
+  int frames = 0, ticks = 0;
+  while (ads.IsDoubleSpeed() && frames < 20000) {
+    plat::Time::BeginFrame(1.0f / 60);
+    ads.Updata();
+    const double before = Money();
+    N().Updata(3);
+    ticks += Money() != before;
+    ++frames;
+  }
+  EXPECT_EQ(frames, 10800);
+  EXPECT_EQ(ticks, 270);
 }
 
 TEST_F(NeedleMgrTest, TextScaleFollowsTheScenesTopLevelAndUpgradesMultiplyThePay) {

@@ -1,122 +1,33 @@
 #include "platform/prefs/PreferenceStore.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <limits>
 #include <vector>
 
 #include "platform/core/WorldReset.h"
 #include "platform/log/Log.h"
+#include "platform/prefs/FileQuarantine.h"
+#include "platform/prefs/StoreFile.h"
 
 namespace plat {
 namespace {
 
-constexpr int kSchemaVersion = 1;
-constexpr int kKindInt = 0, kKindFloat = 1, kKindText = 2;
-const char* const kCompanions[] = {"", "-wal", "-shm"};
+using quarantine::MoveAside;
+using quarantine::MoveOrphans;
+using quarantine::Orphans;
+using quarantine::PathKind;
+using quarantine::Probe;
+using namespace store_file;
 
-std::string DbError(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memory"; }
+constexpr int kKindInt = 0, kKindFloat = 1, kKindText = 2;
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
-
-// Runs statements that return no rows we need.
-bool Exec(sqlite3* db, const char* sql, std::string& why) {
-  char* msg = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &msg) == SQLITE_OK) return true;
-  why = msg ? msg : DbError(db);
-  sqlite3_free(msg);
-  return false;
-}
-
-class Statement {
- public:
-  Statement(sqlite3* db, const char* sql) { ok_ = sqlite3_prepare_v2(db, sql, -1, &s_, nullptr) == SQLITE_OK; }
-  ~Statement() { sqlite3_finalize(s_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-  bool ok() const { return ok_; }
-  sqlite3_stmt* get() const { return s_; }
-
- private:
-  sqlite3_stmt* s_ = nullptr;
-  bool ok_ = false;
-};
-
-// Reads a single-value pragma; false on error (a garbage file fails here first).
-bool PragmaText(sqlite3* db, const char* sql, std::string& out, std::string& why) {
-  Statement st(db, sql);
-  if (!st.ok()) return why = DbError(db), false;
-  int rc = sqlite3_step(st.get());
-  if (rc != SQLITE_ROW) return why = DbError(db), false;
-  const unsigned char* t = sqlite3_column_text(st.get(), 0);
-  out = t ? reinterpret_cast<const char*>(t) : "";
-  return true;
-}
-
-enum class PathKind { Missing, File, Other };
-
-PathKind Probe(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return PathKind::Missing;
-  return S_ISREG(st.st_mode) || S_ISLNK(st.st_mode) ? PathKind::File : PathKind::Other;
-}
-
-bool AnyCompanionExists(const std::string& base) {
-  for (const char* c : kCompanions)
-    if (Probe(base + c) != PathKind::Missing) return true;
-  return false;
-}
-
-// Renames without ever replacing an existing file.
-bool RenameNoReplace(const std::string& from, const std::string& to, std::string& why) {
-#ifdef __linux__
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return why = std::strerror(errno), false;
-#endif
-  if (::link(from.c_str(), to.c_str()) == 0) {
-    ::unlink(from.c_str());
-    return true;
-  }
-  if (errno == EEXIST) return why = std::strerror(errno), false;
-  if (Probe(to) != PathKind::Missing) return why = std::strerror(EEXIST), false;
-  if (std::rename(from.c_str(), to.c_str()) == 0) return true;
-  return why = std::strerror(errno), false;
-}
-
-// Moves the file and its journal companions to "<path>.corrupt-YYYYMMDD-HHMM[-N]"; returns the
-// new name, or "" with the reason.
-std::string MoveAside(const std::string& path, std::string& why) {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M", &local);
-  std::string base = path + ".corrupt-" + stamp, target;
-  for (int n = 1; n < 10000 && target.empty(); ++n) {
-    std::string candidate = n == 1 ? base : base + "-" + std::to_string(n);
-    if (!AnyCompanionExists(candidate)) target = candidate;
-  }
-  if (target.empty()) return why = "no free name next to it", "";
-  bool movedAny = false;
-  for (const char* c : kCompanions) {
-    std::string from = path + c;
-    if (Probe(from) != PathKind::File) continue;
-    if (!RenameNoReplace(from, target + c, why)) return "";
-    movedAny = true;
-  }
-  if (!movedAny) return why = "nothing to move", "";
-  return target;
-}
 
 bool EnsureParentDir(const std::string& path, std::string& why) {
   std::filesystem::path parent = std::filesystem::path(path).parent_path();
@@ -125,84 +36,6 @@ bool EnsureParentDir(const std::string& path, std::string& why) {
   std::filesystem::create_directories(parent, ec);
   if (ec) return why = "cannot create directory " + Quoted(parent.string()) + ": " + ec.message(), false;
   return true;
-}
-
-enum class Orphans { None, Moved, Failed };
-
-// Journal files left without their database would be replayed into a new one: move them aside.
-Orphans MoveOrphans(const std::string& path, std::string& why) {
-  if (Probe(path) != PathKind::Missing || !AnyCompanionExists(path)) return Orphans::None;
-  std::string moved = MoveAside(path, why);
-  if (moved.empty()) return why = "cannot move its leftover journal aside: " + why, Orphans::Failed;
-  Log::Error("Preference store: journal files of a missing " + Quoted(path) + " moved to " + Quoted(moved));
-  return Orphans::Moved;
-}
-
-// SQLite gives its journal files the database's permissions when it makes them, so a journal
-// made while the database was read-only stays read-only after the database is fixed.
-void MatchJournalPermissions(const std::string& path) {
-  struct stat main {};
-  if (::stat(path.c_str(), &main) != 0 || ::access(path.c_str(), W_OK) != 0) return;
-  for (const char* c : {"-wal", "-shm"}) {
-    std::string companion = path + c;
-    if (Probe(companion) == PathKind::File && ::access(companion.c_str(), W_OK) != 0)
-      ::chmod(companion.c_str(), main.st_mode & 07777);
-  }
-}
-
-sqlite3* Connect(const std::string& path, std::string& why) {
-  MatchJournalPermissions(path);
-  sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  if (rc != SQLITE_OK) {
-    why = DbError(db);
-    sqlite3_close(db);
-    return nullptr;
-  }
-  sqlite3_busy_timeout(db, 200);
-  return db;
-}
-
-// WAL keeps a commit atomic and cheap; FULL syncs the log at every commit so it survives power loss.
-bool Configure(sqlite3* db, std::string& why) {
-  std::string mode;
-  if (!PragmaText(db, "PRAGMA journal_mode=WAL", mode, why)) return false;
-  if (mode != "wal") Log::Warning("Preference store: write-ahead log unavailable, using journal mode " + mode);
-  return Exec(db, "PRAGMA synchronous=FULL", why);
-}
-
-enum class FileCheck { Fresh, Ours, Foreign };
-
-// Tells whether the open file is an empty database, one of ours, or something we must not touch.
-FileCheck CheckFile(sqlite3* db, std::string& why) {
-  std::string text;
-  if (!PragmaText(db, "PRAGMA user_version", text, why)) return FileCheck::Foreign;
-  long version = std::strtol(text.c_str(), nullptr, 10);
-  std::string check;
-  if (!PragmaText(db, "PRAGMA quick_check", check, why)) return FileCheck::Foreign;
-  if (check != "ok") return why = "damaged database: " + check, FileCheck::Foreign;
-  if (version > kSchemaVersion)
-    return why = "written by a newer version of the game (format " + text + ")", FileCheck::Foreign;
-  if (version == 0) {
-    if (!PragmaText(db, "SELECT count(*) FROM sqlite_master", text, why)) return FileCheck::Foreign;
-    if (text == "0") return FileCheck::Fresh;
-    return why = "a database of something else (no format version, other tables)", FileCheck::Foreign;
-  }
-  if (version < 0) return why = "unknown format " + text, FileCheck::Foreign;
-  Statement st(db, "SELECT key, kind, value FROM prefs LIMIT 0");
-  if (!st.ok()) return why = "format 1 without its table: " + DbError(db), FileCheck::Foreign;
-  return FileCheck::Ours;
-}
-
-bool CreateSchema(sqlite3* db, std::string& why) {
-  if (!Configure(db, why)) return false;
-  std::string sql = "BEGIN IMMEDIATE;"
-                    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);"
-                    "PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";COMMIT;";
-  if (Exec(db, sql.c_str(), why)) return true;
-  std::string ignored;
-  Exec(db, "ROLLBACK", ignored);
-  return false;
 }
 
 }  // namespace
@@ -238,7 +71,7 @@ void PreferenceStore::Reset() {
   CloseDb();
   mode_ = Mode::Closed;
   path_.clear();
-  haveFile_ = needsFile_ = fullWrite_ = clearAll_ = false;
+  haveFile_ = needsFile_ = fullWrite_ = clearAll_ = unread_ = lastSaveFailed_ = failing_ = false;
   values_.clear();
   dirty_.clear();
 }
@@ -254,7 +87,7 @@ bool PreferenceStore::Open(const std::string& path) {
   path_ = path;
   auto inMemory = [this](const std::string& text) {
     Log::Error("Preference store: " + text + "; running in memory, saves will keep retrying");
-    needsFile_ = fullWrite_ = true;
+    needsFile_ = fullWrite_ = failing_ = true;
     return false;
   };
   if (path.empty()) return inMemory("no save file path given");
@@ -262,19 +95,30 @@ bool PreferenceStore::Open(const std::string& path) {
   if (!EnsureParentDir(path, why)) return inMemory(why);
   PathKind kind = Probe(path);
   if (kind == PathKind::Other) return inMemory(Quoted(path) + " is not a file");
+  if (kind == PathKind::Unreachable) why = std::strerror(errno);
   if (kind == PathKind::Missing) {
     bool foreign = false;
     Orphans orphans = MoveOrphans(path, why);
     if (orphans == Orphans::Failed || !CreateFresh(why, foreign)) return inMemory("cannot create " + Quoted(path) + " (" + why + ")");
     return orphans == Orphans::None;
   }
-  if (LoadFile(why)) return why.empty();
-  // Unreadable or not ours: keep its bytes under a new name and start from defaults. Moved while
-  // still open, as closing would let SQLite delete a journal it cannot use.
+  Load load = kind == PathKind::Unreachable ? Load::Unavailable : LoadFile(why);
+  if (load == Load::Ok) return why.empty();
+  values_.clear();
+  if (load == Load::Unavailable) {
+    CloseDb();
+    // Locked by another program or closed to us: what it holds is unknown, maybe the player's
+    // whole progress, so it is neither moved nor written over by a run that could not read it.
+    unread_ = failing_ = true;
+    Log::Error("Preference store: cannot read " + Quoted(path) + " (" + why +
+               "); it is kept as it is, and this run starts from defaults and saves nothing over it");
+    return false;
+  }
+  // Not ours: keep its bytes under a new name and start from defaults. Moved while still open, as
+  // closing would let SQLite delete a journal it cannot use.
   std::string moveWhy;
   std::string moved = MoveAside(path, moveWhy);
   CloseDb();
-  values_.clear();
   if (moved.empty())
     return inMemory("cannot read " + Quoted(path) + " (" + why + ") and cannot move it aside (" + moveWhy +
                     "); starting from defaults");
@@ -285,45 +129,59 @@ bool PreferenceStore::Open(const std::string& path) {
   return false;
 }
 
-// Opens path_ and loads every row. False when the file must be moved aside (reason in why);
-// true with a non-empty why when it loaded but something was wrong (already logged).
-bool PreferenceStore::LoadFile(std::string& why) {
+// Opens path_ and loads every row. Damaged: not a store of ours, to be moved aside (reason in
+// why). Unavailable: it cannot be read now (locked, no permission); it must be left alone. Ok
+// with a non-empty why: it loaded but something was wrong (already logged).
+PreferenceStore::Load PreferenceStore::LoadFile(std::string& why) {
   why.clear();
-  db_ = Connect(path_, why);
-  if (!db_) return false;
-  FileCheck check = CheckFile(db_, why);
-  if (check == FileCheck::Foreign) return false;
+  int code = SQLITE_OK;
+  db_ = Connect(path_, why, code);
+  FileCheck check = db_ ? CheckFile(db_, why, code) : FileCheck::Unavailable;
+  bool readOnly = false;
+  if (check == FileCheck::Unavailable && !IsBusy(code)) {
+    CloseDb();
+    std::string roWhy;
+    FileCheck ro = FileCheck::Unavailable;
+    db_ = ConnectReadOnly(path_, ro, roWhy, code);
+    if (db_) check = ro, why = roWhy, readOnly = true;
+  }
+  if (check == FileCheck::Unavailable) return Load::Unavailable;
+  if (check == FileCheck::Foreign) return Load::Damaged;
   if (check == FileCheck::Fresh) {
-    if (!CreateSchema(db_, why)) {
-      // An empty file we cannot write: nothing to lose, so treat as unreadable.
-      return false;
-    }
-    if (!RememberFile()) return why = "it vanished while opening", false;
-    return true;
+    // An empty file we cannot write: nothing to lose, so it goes aside like a damaged one.
+    if (readOnly || !CreateSchema(db_, why)) return Load::Damaged;
+    if (!RememberFile()) return why = "it vanished while opening", Load::Damaged;
+    return Load::Ok;
   }
   int bad = 0;
-  if (!ReadRows(bad, why)) return false;
-  if (!RememberFile()) return why = "it vanished while opening", false;
+  if (Load rows = ReadRows(bad, why); rows != Load::Ok) return rows;
+  if (!RememberFile()) return why = "it vanished while opening", Load::Damaged;
   if (bad) why = std::to_string(bad) + " unreadable values";
-  if (!Configure(db_, why)) {
-    // Readable but not writable now: keep the values; saves reconnect and retry.
-    Log::Error("Preference store: cannot write " + Quoted(path_) + " (" + why + "); changes stay in memory until a save succeeds");
-    CloseDb();
-    if (why.empty()) why = "not writable";
-    return true;
+  std::string writeWhy;
+  if (readOnly || sqlite3_db_readonly(db_, "main") == 1) {
+    writeWhy = "read-only";
+  } else if (!Configure(db_, writeWhy) && writeWhy.empty()) {
+    writeWhy = "not writable";
   }
-  if (sqlite3_db_readonly(db_, "main") == 1) {
-    why = "read-only";
-    Log::Error("Preference store: " + Quoted(path_) + " is read-only; changes stay in memory until a save succeeds");
+  if (!writeWhy.empty()) {
+    // Readable but not writable now: keep the values; every save reconnects and tries again.
+    Log::Error("Preference store: cannot write " + Quoted(path_) + " (" + writeWhy +
+               "); playing from what it holds, changes stay in memory until a save succeeds");
+    failing_ = true;
     CloseDb();
+    if (why.empty()) why = writeWhy;
   }
-  return true;
+  return Load::Ok;
 }
 
 // Loads every row; a row whose value does not fit its kind is logged and skipped.
-bool PreferenceStore::ReadRows(int& bad, std::string& why) {
+PreferenceStore::Load PreferenceStore::ReadRows(int& bad, std::string& why) {
+  auto failed = [&] {
+    why = DbError(db_);
+    return IsAccessProblem(sqlite3_extended_errcode(db_)) ? Load::Unavailable : Load::Damaged;
+  };
   Statement st(db_, "SELECT key, kind, value FROM prefs");
-  if (!st.ok()) return why = DbError(db_), false;
+  if (!st.ok()) return failed();
   int rc;
   while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
     sqlite3_stmt* s = st.get();
@@ -352,8 +210,8 @@ bool PreferenceStore::ReadRows(int& bad, std::string& why) {
     Log::Error("Preference store: " + Quoted(path_) + ": key \"" + key + "\" has an unreadable value (kind " +
                std::to_string(kind) + "); it reads as missing");
   }
-  if (rc != SQLITE_DONE) return why = DbError(db_), false;
-  return true;
+  if (rc != SQLITE_DONE) return failed();
+  return Load::Ok;
 }
 
 // Makes a new database at path_; foreign is set when something we did not make is in the way.
@@ -361,13 +219,17 @@ bool PreferenceStore::CreateFresh(std::string& why, bool& foreign) {
   CloseDb();
   haveFile_ = false;
   foreign = false;
-  db_ = Connect(path_, why);
-  if (!db_) {
-    foreign = Probe(path_) == PathKind::File;
+  int code = SQLITE_OK;
+  db_ = Connect(path_, why, code);
+  if (!db_) return false;  // nothing we could look at is moved
+  std::string detail;
+  FileCheck check = CheckFile(db_, detail, code);
+  if (check == FileCheck::Unavailable) {
+    why = detail;
+    CloseDb();
     return false;
   }
-  std::string detail;
-  if (CheckFile(db_, detail) != FileCheck::Fresh) {
+  if (check != FileCheck::Fresh) {
     why = "another file is there";
     foreign = true;  // left open for the caller to move aside first
     return false;
@@ -389,25 +251,38 @@ bool PreferenceStore::RememberFile() {
   return true;
 }
 
-bool PreferenceStore::SameFileAtPath() const {
+PreferenceStore::AtPath PreferenceStore::FileAtPath() const {
   struct stat st {};
-  if (!haveFile_ || ::stat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  return static_cast<std::uint64_t>(st.st_dev) == fileDev_ && static_cast<std::uint64_t>(st.st_ino) == fileIno_;
+  if (!haveFile_) return AtPath::Other;
+  if (::stat(path_.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? AtPath::Other : AtPath::Unknown;
+  if (!S_ISREG(st.st_mode)) return AtPath::Other;
+  bool same = static_cast<std::uint64_t>(st.st_dev) == fileDev_ && static_cast<std::uint64_t>(st.st_ino) == fileIno_;
+  return same ? AtPath::Same : AtPath::Other;
 }
 
 // Gets a connection to a file whose contents we know, making a new one when needed.
 bool PreferenceStore::Reconnect(std::string& why) {
-  if (!needsFile_ && !SameFileAtPath()) {
+  AtPath at = needsFile_ ? AtPath::Other : FileAtPath();
+  if (at == AtPath::Unknown) return why = std::string("cannot look at it: ") + std::strerror(errno), false;
+  if (!needsFile_ && at != AtPath::Same) {
     // Removed or replaced under us: we hold the truth, so write it all to a new file.
     Log::Warning("Preference store: " + Quoted(path_) + " was removed or replaced while running; writing every value anew");
     CloseDb();
     needsFile_ = fullWrite_ = true;
   }
   if (!needsFile_ && !db_) {
-    db_ = Connect(path_, why);
+    int code = SQLITE_OK;
+    db_ = Connect(path_, why, code);
     if (!db_) return false;
     std::string detail;
-    if (CheckFile(db_, detail) != FileCheck::Ours) {
+    FileCheck check = CheckFile(db_, detail, code);
+    if (check == FileCheck::Unavailable) {
+      // Locked, or its folder is read-only: ours still, so only this save fails.
+      why = detail;
+      CloseDb();
+      return false;
+    }
+    if (check != FileCheck::Ours) {
       // Same name and inode, other contents: handled like a replaced file.
       Log::Warning("Preference store: " + Quoted(path_) + " no longer holds our values (" + detail + ")");
       needsFile_ = fullWrite_ = true;
@@ -492,6 +367,11 @@ bool PreferenceStore::WriteChanges(std::string& why) {
 }
 
 bool PreferenceStore::Save() {
+  lastSaveFailed_ = !SaveNow();
+  return !lastSaveFailed_;
+}
+
+bool PreferenceStore::SaveNow() {
   if (mode_ == Mode::Memory) {
     dirty_.clear();
     clearAll_ = false;
@@ -502,15 +382,20 @@ bool PreferenceStore::Save() {
     return false;
   }
   if (path_.empty()) {
-    Log::Error("Preference store: no save file path given; nothing written");
+    SaveProblem("no save file path given; nothing written");
     return false;
   }
-  if (pendingCount() == 0 && !fullWrite_ && SameFileAtPath()) return true;
+  if (unread_) {
+    SaveProblem("not saving to " + Quoted(path_) + ": it could not be read when the game started, so " +
+                std::to_string(pendingCount()) + " changes stay in memory and the file is kept as it is");
+    return false;
+  }
+  if (pendingCount() == 0 && !fullWrite_ && FileAtPath() == AtPath::Same) return true;
   std::string why;
   bool ok = Reconnect(why) && WriteChanges(why);
   if (!ok) {
-    Log::Error("Preference store: cannot save " + Quoted(path_) + ": " + why + "; " + std::to_string(pendingCount()) +
-               " changes kept in memory");
+    SaveProblem("cannot save " + Quoted(path_) + ": " + why + "; " + std::to_string(pendingCount()) +
+                " changes kept in memory");
     // A fresh connection next time picks up fixed permissions or a new file.
     CloseDb();
     return false;
@@ -518,7 +403,16 @@ bool PreferenceStore::Save() {
   dirty_.clear();
   clearAll_ = false;
   fullWrite_ = false;
+  if (failing_) Log::Info("Preference store: saved " + Quoted(path_) + " again");
+  failing_ = false;
   return true;
+}
+
+// One error line for a run of failed saves (or for the trouble found when opening), so a save
+// point every half minute does not bury the log; each further attempt is a warning.
+void PreferenceStore::SaveProblem(const std::string& text) {
+  Log::Write(failing_ ? LogLevel::Warning : LogLevel::Error, "Preference store: " + text);
+  failing_ = true;
 }
 
 int PreferenceStore::GetInt(const std::string& key, int def) const {

@@ -20,7 +20,10 @@ namespace plat {
 //   CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)
 //   kind 0: value INTEGER (32-bit), 1: value REAL (a float; NULL stands for NaN), 2: value TEXT.
 // A file that is not such a database (garbage, other tables, a newer user_version) is moved
-// aside under a fresh name and the store starts from defaults with a new file.
+// aside under a fresh name and the store starts from defaults with a new file. Only that: a save
+// we may read but not write (read-only file or folder, another program's write lock) is played
+// from memory and every Save() tries again; one we cannot read at all (no permission, a lock that
+// keeps readers out) is left as it is and never written over, and the run starts from defaults.
 class PreferenceStore {
  public:
   PreferenceStore();
@@ -53,6 +56,8 @@ class PreferenceStore {
 
   // Writes the pending changes; on failure logs why, keeps them and returns false.
   bool Save();
+  // Whether the latest Save() failed; false before the first.
+  bool lastSaveFailed() const { return lastSaveFailed_; }
   // Changed or deleted keys not yet saved, plus one for a pending DeleteAll.
   std::size_t pendingCount() const { return dirty_.size() + (clearAll_ ? 1 : 0); }
   const std::string& path() const { return path_; }
@@ -61,16 +66,21 @@ class PreferenceStore {
   using Value = std::variant<int, float, std::string>;
   enum class Mode { Closed, Memory, File };
 
+  enum class Load { Ok, Damaged, Unavailable };
+  enum class AtPath { Same, Other, Unknown };
+
   void Reset();
   void Set(const std::string& key, Value value);
   void CloseDb();
-  bool LoadFile(std::string& why);
-  bool ReadRows(int& bad, std::string& why);
+  Load LoadFile(std::string& why);
+  Load ReadRows(int& bad, std::string& why);
+  bool SaveNow();
+  void SaveProblem(const std::string& text);
   bool CreateFresh(std::string& why, bool& foreign);
   bool Reconnect(std::string& why);
   bool MoveAsideOpen(std::string& why);
   bool RememberFile();
-  bool SameFileAtPath() const;
+  AtPath FileAtPath() const;
   bool WriteChanges(std::string& why);
 
   Mode mode_ = Mode::Closed;
@@ -81,6 +91,9 @@ class PreferenceStore {
   std::uint64_t fileDev_ = 0, fileIno_ = 0;
   bool needsFile_ = false;  // no known file at path_: the next save must make one
   bool fullWrite_ = false;  // the known file lacks our base state: the next save writes all values
+  bool unread_ = false;
+  bool lastSaveFailed_ = false;
+  bool failing_ = false;  // saving trouble was reported as an error and no save has worked since     // a file we could not read is at path_: never moved, never written over
   std::map<std::string, Value, std::less<>> values_;
   std::set<std::string, std::less<>> dirty_;
   bool clearAll_ = false;
