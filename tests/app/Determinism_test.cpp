@@ -15,6 +15,7 @@
 #include "frame/tables/RefScene.h"
 #include "frame/tables/RefUnits.h"
 #include "platform/core/Time.h"
+#include "platform/core/WorldReset.h"
 #include "platform/loop/FrameLoop.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/scene/Scene.h"
@@ -237,18 +238,7 @@ struct Session {
 
 class Determinism : public ::testing::Test {
  protected:
-  static void ResetWorld() {
-    plat::Scene::Current().Clear();
-    plat::Tweens::ResetForTests();
-    plat::FrameLoop::ClearLatePhases();
-    ResetAllSingletonsForTests();
-    RefScene::cacheMap.clear();
-    RefUnits::cacheMap.clear();
-    AdLayer::SetCurrent(nullptr);
-    Analytics::Close();
-    plat::PreferenceStore::Main().OpenInMemory();
-    plat::Time::ResetForTests();
-  }
+  static void ResetWorld() { plat::ResetWorldForTests(); }
   void SetUp() override { ResetWorld(); }
   void TearDown() override { ResetWorld(); }
 
