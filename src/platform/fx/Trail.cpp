@@ -40,20 +40,22 @@ void Trail::Simulate(float dt) {
   }
   if (!emitting) return;
   const glm::vec3 now = transform().position();
-  if (count_ == 0) {
-    Push(now, 0.0f);
+  if (!hasAnchor_) {
+    anchor_ = now;
+    hasAnchor_ = true;
     return;
   }
-  const Point last = At(count_ - 1);
-  const float gap = glm::distance(now, last.position);
+  const float gap = glm::distance(now, anchor_);
   if (gap < std::max(settings_.minDistance, 1e-6f)) return;
   // A fast move is filled in, so the dots keep touching.
   const float spacing = std::max(settings_.minDistance, settings_.width * 0.5f);
-  const int steps = std::clamp(spacing > 0.0f ? static_cast<int>(std::ceil(gap / spacing)) : 1, 1, 16);
+  const int steps = std::clamp(spacing > 0.0f ? static_cast<int>(std::ceil(gap / spacing)) : 1, 1, 32);
+  const float anchorAge = count_ > 0 ? At(count_ - 1).age : 0.0f;
   for (int s = 1; s <= steps; ++s) {
     const float f = static_cast<float>(s) / static_cast<float>(steps);
-    Push(last.position + (now - last.position) * f, last.age * (1.0f - f));
+    Push(anchor_ + (now - anchor_) * f, anchorAge * (1.0f - f));
   }
+  anchor_ = now;
 }
 
 void Trail::AppendDraws(DrawList& list) const {

@@ -17,7 +17,7 @@ struct TrailSettings {
   float minDistance = 0.02f;  // the object moves this far before a new point is laid
 };
 
-// A fading trace of where its object went, in world space. Drawn as a chain of camera-facing
+// A fading trace of where its object went, in world space; nothing shows while it stands still. Drawn as a chain of camera-facing
 // dots close enough to read as a ribbon. An object that comes back active starts a fresh trail;
 // Clear starts one at once (after moving a pooled object, say).
 class Trail final : public Component {
@@ -27,7 +27,10 @@ class Trail final : public Component {
   explicit Trail(const TrailSettings& settings = {});
   ~Trail() override;
 
-  void Clear() { count_ = 0; }
+  void Clear() {
+    count_ = 0;
+    hasAnchor_ = false;
+  }
   int pointCount() const { return count_; }
   const TrailSettings& settings() const { return settings_; }
   bool emitting = true;
@@ -53,6 +56,8 @@ class Trail final : public Component {
   std::array<Point, kMaxPoints> points_{};
   int head_ = 0;   // index of the oldest point
   int count_ = 0;
+  glm::vec3 anchor_{0.0f};  // where the last point was laid (or the trail began); not drawn
+  bool hasAnchor_ = false;
 };
 
 }  // namespace plat
