@@ -357,6 +357,29 @@ TEST_F(ModelTest, BrokenOrMissingFilesGiveOneErrorAndAnEmptyObject) {
   EXPECT_TRUE(log.Contains(LogLevel::Error, "models/Nowhere.glb: model file not found"));
 }
 
+TEST_F(ModelTest, DamagedBytesNeverCrashTheReader) {
+  // Every byte of the file in turn set to values a damaged file might hold; the reader either
+  // builds a model or says what is wrong, and never reads outside what it was given.
+  const std::string good = ToyModel();
+  int refused = 0;
+  for (std::size_t at = 0; at < good.size(); ++at)
+    for (unsigned char v : {0x00, 0x7F, 0xFF}) {
+      std::string bytes = good;
+      if (static_cast<unsigned char>(bytes[at]) == v) continue;
+      bytes[at] = static_cast<char>(v);
+      std::string error;
+      const auto asset = plat::ParseGlb(bytes, error);
+      EXPECT_EQ(asset == nullptr, !error.empty()) << "byte " << at;
+      refused += asset == nullptr;
+    }
+  EXPECT_GT(refused, 0);
+  for (std::size_t len = 0; len < good.size(); len += 7) {
+    std::string error;
+    EXPECT_FALSE(plat::ParseGlb(good.substr(0, len), error));
+    EXPECT_FALSE(error.empty());
+  }
+}
+
 TEST_F(ModelTest, BadModelParametersFailTheAssetWithTheirPlace) {
   struct Case {
     const char* params;

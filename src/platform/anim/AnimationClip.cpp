@@ -45,9 +45,10 @@ glm::vec3 AnimationTrack::SampleVec3(float t) const {
 glm::quat AnimationTrack::SampleRotation(float t) const {
   if (values.empty()) return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
   const KeyPair k = Locate(times, interpolation, t);
+  // Keys are unit quaternions (the reader makes them so), and so is their slerp.
   const glm::quat a = AsQuat(values[k.i0]);
-  if (k.i0 == k.i1) return glm::normalize(a);
-  return glm::normalize(glm::slerp(a, AsQuat(values[k.i1]), k.f));
+  if (k.i0 == k.i1) return a;
+  return glm::slerp(a, AsQuat(values[k.i1]), k.f);
 }
 
 }  // namespace plat

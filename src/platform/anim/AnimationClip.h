@@ -17,7 +17,7 @@ struct AnimationTrack {
   TrackProperty property = TrackProperty::Translation;
   Interpolation interpolation = Interpolation::Linear;
   std::vector<float> times;       // seconds, non-decreasing, at least one
-  std::vector<glm::vec4> values;  // xyz for translation and scale; x, y, z, w of a quaternion for rotation
+  std::vector<glm::vec4> values;  // xyz for translation and scale; x, y, z, w of a unit quaternion for rotation
 
   glm::vec3 SampleVec3(float t) const;
   glm::quat SampleRotation(float t) const;  // shortest-way slerp between keys

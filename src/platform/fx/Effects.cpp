@@ -31,8 +31,9 @@ LiveList<WorldText>& LiveWorldTexts() {
 
 void SimulateEffects() {
   const float dt = Time::deltaTime();
+  // Idle effects first, cheaply: the pin points of every pooled model carry one.
   fx_detail::LiveParticleEffects().ForEach([dt](ParticleEffect& e) {
-    if (e.IsActiveAndEnabled()) e.Simulate(dt);
+    if (e.IsBusy() && e.IsActiveAndEnabled()) e.Simulate(dt);
   });
   fx_detail::LiveTrails().ForEach([dt](Trail& t) {
     if (t.IsActiveAndEnabled()) t.Simulate(dt);
@@ -41,7 +42,7 @@ void SimulateEffects() {
 
 void CollectEffectDraws(const Scene& /*scene: every effect lives in the one scene*/, DrawList& list) {
   fx_detail::LiveParticleEffects().ForEach([&list](ParticleEffect& e) {
-    if (e.IsActiveAndEnabled()) e.AppendDraws(list);
+    if (e.particleCount() > 0 && e.IsActiveAndEnabled()) e.AppendDraws(list);
   });
   fx_detail::LiveTrails().ForEach([&list](Trail& t) {
     if (t.IsActiveAndEnabled()) t.AppendDraws(list);

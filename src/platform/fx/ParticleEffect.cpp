@@ -22,7 +22,6 @@ ParticleEffect::~ParticleEffect() { fx_detail::LiveParticleEffects().Remove(this
 
 void ParticleEffect::Awake() {
   random_ = EffectRandom(EffectRandom::NextStreamSeed());
-  particles_.reserve(static_cast<std::size_t>(settings_.maxParticles));
   fx_detail::LiveParticleEffects().Add(this);
 }
 
@@ -41,6 +40,8 @@ void ParticleEffect::OnDestroy() { fx_detail::LiveParticleEffects().Remove(this)
 
 void ParticleEffect::Play() {
   if (emitting_) return;
+  // The buffer comes with the first play: most pin points' effects never play at all.
+  particles_.reserve(static_cast<std::size_t>(settings_.maxParticles));
   playing_ = emitting_ = burstDue_ = true;
   cycleTime_ = 0.0f;
   emitDebt_ = 0.0f;

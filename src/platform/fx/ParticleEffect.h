@@ -55,8 +55,8 @@ class ParticleEffect final : public Component {
   void Clear();
   bool IsPlaying() const { return playing_; }
   bool IsEmitting() const { return emitting_; }
-  // Playing, or particles still alive.
-  bool IsAlive() const { return playing_ || !particles_.empty(); }
+  // Playing, or particles still alive. (IsAlive stays the component's own: not destroyed.)
+  bool IsBusy() const { return playing_ || !particles_.empty(); }
   int particleCount() const { return static_cast<int>(particles_.size()); }
   const ParticleSettings& settings() const { return settings_; }
 
