@@ -248,6 +248,53 @@ TEST_F(ModelTest, AuthoredChildrenWithModelNamesAreMergedAtEveryDepth) {
   EXPECT_TRUE(toy->Find("ROOT/Body"));
 }
 
+TEST_F(ModelTest, MaterialsCarryColourEmissionSidesAndTheirTexture) {
+  // A 1 x 1 PNG, embedded the way exporters do: in the binary chunk behind a buffer view.
+  const std::string png = [] {
+    const unsigned char bytes[] = {
+        0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+        0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00,
+        0x0D, 0x49, 0x44, 0x41, 0x54, 0x78, 0xDA, 0x63, 0xFC, 0xCF, 0xC0, 0xF0, 0x1F, 0x00, 0x05, 0x05, 0x02, 0x00,
+        0x5F, 0xC8, 0xF1, 0xD2, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+    return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+  }();
+  auto build = [&](const std::string& image) {
+    GlbWriter w;
+    w.doc["materials"] = {{{"pbrMetallicRoughness", {{"baseColorFactor", {1, 0.5, 0.25, 1}}, {"baseColorTexture", {{"index", 0}}}}},
+                           {"emissiveFactor", {0.1, 0.2, 0.3}},
+                           {"doubleSided", true}}};
+    const int mesh = w.AddMesh("Quad", kQuad, kQuadIndices, kQuadNormals, 0);
+    w.AddAccessor(image.data(), image.size(), 5121, "SCALAR", image.size());  // only its view is used
+    w.doc["images"] = {{{"bufferView", w.doc["bufferViews"].size() - 1}, {"mimeType", "image/png"}}};
+    w.doc["textures"] = {{{"source", 0}}};
+    const int n = w.AddNode({{"name", "N"}, {"mesh", mesh}});
+    w.doc["scenes"] = {{{"nodes", {n}}}};
+    return w.Bytes();
+  };
+  root.Write("models/Painted.glb", build(png));
+  SceneObject* o = SceneObject::Create("o");
+  o->AddComponent<plat::Model>("models/Painted");
+  ASSERT_TRUE(o->Find("N"));
+  const plat::MeshData* mesh = plat::RenderStore::Main().Mesh(o->Find("N")->GetComponent<plat::MeshRenderer>()->mesh);
+  ASSERT_TRUE(mesh);
+  const plat::Material& m = mesh->primitives[0].material;
+  EXPECT_FLOAT_EQ(m.baseColor.g, 0.5f);
+  EXPECT_FLOAT_EQ(m.emissive.z, 0.3f);
+  EXPECT_TRUE(m.doubleSided);
+  const plat::Sprite* texture = plat::RenderStore::Main().Texture(m.texture);
+  ASSERT_TRUE(texture);
+  EXPECT_EQ(texture->width, 1);
+  EXPECT_EQ(texture->rgba.size(), 4u);
+
+  // A picture claiming to be enormous is refused before it is decoded.
+  std::string huge = png;
+  huge[16] = 0x7F;
+  root.Write("models/Huge.glb", build(huge));
+  plat::LogCapture log;
+  SceneObject::Create("p")->AddComponent<plat::Model>("models/Huge");
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "too large")) << (log.Lines().empty() ? "" : log.Lines()[0].text);
+}
+
 TEST_F(ModelTest, NodeMatricesAreDecomposed) {
   GlbWriter w;
   // Scale 2, turned 90 degrees about y, moved to (1, 2, 3); column-major.

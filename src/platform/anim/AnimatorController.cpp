@@ -174,16 +174,23 @@ class ControllerReader {
       cond.param = c_.FindParameter(param);
       if (cond.param < 0) return Fail(here + ".param", "no parameter \"" + param + "\"");
       const AnimatorParamType type = c_.parameters_[static_cast<std::size_t>(cond.param)].type;
-      bool needsValue = false;
-      AnimatorParamType wants = AnimatorParamType::Int;
-      if (mode == "true") cond.mode = Mode::True, wants = AnimatorParamType::Bool;
-      else if (mode == "false") cond.mode = Mode::False, wants = AnimatorParamType::Bool;
-      else if (mode == "trigger") cond.mode = Mode::Trigger, wants = AnimatorParamType::Trigger;
-      else if (mode == "equals") cond.mode = Mode::Equals, needsValue = true;
-      else if (mode == "notEquals") cond.mode = Mode::NotEquals, needsValue = true;
-      else if (mode == "greater") cond.mode = Mode::Greater, needsValue = true;
-      else if (mode == "less") cond.mode = Mode::Less, needsValue = true;
-      else return Fail(here + ".mode", "unknown mode \"" + mode + "\"");
+      struct Known {
+        const char* name;
+        Mode mode;
+        AnimatorParamType type;
+      };
+      static const Known kModes[] = {
+          {"true", Mode::True, AnimatorParamType::Bool},         {"false", Mode::False, AnimatorParamType::Bool},
+          {"trigger", Mode::Trigger, AnimatorParamType::Trigger}, {"equals", Mode::Equals, AnimatorParamType::Int},
+          {"notEquals", Mode::NotEquals, AnimatorParamType::Int}, {"greater", Mode::Greater, AnimatorParamType::Int},
+          {"less", Mode::Less, AnimatorParamType::Int}};
+      const Known* known = nullptr;
+      for (const Known& k : kModes)
+        if (mode == k.name) known = &k;
+      if (!known) return Fail(here + ".mode", "unknown mode \"" + mode + "\"");
+      cond.mode = known->mode;
+      const AnimatorParamType wants = known->type;
+      const bool needsValue = wants == AnimatorParamType::Int;
       if (type != wants) return Fail(here + ".mode", "\"" + mode + "\" does not fit the parameter \"" + param + "\"");
       if (needsValue) {
         const auto v = c.find("value");
