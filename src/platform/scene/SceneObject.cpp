@@ -61,10 +61,19 @@ bool SceneObject::activeInHierarchy() const {
 void SceneObject::NotifyActiveChanged(bool wasActive) {
   const bool now = activeInHierarchy();
   if (now == wasActive) return;
-  for (auto& c : components_) {
+  NotifySubtree(now);
+}
+
+void SceneObject::NotifySubtree(bool nowActive) {
+  // By index: a hook may add components or children, or destroy some.
+  for (std::size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i].get();
     if (!c->life_ || !c->enabled_) continue;
-    if (now) c->OnEnable(); else c->OnDisable();
+    if (nowActive) c->OnEnable(); else c->OnDisable();
   }
+  // Children inactive themselves stay inactive whatever their parent does.
+  for (std::size_t i = 0; i < children_.size(); ++i)
+    if (SceneObject* ch = children_[i].get(); ch->life_ && ch->active_) ch->NotifySubtree(nowActive);
 }
 
 void SceneObject::SetActive(bool on) {

@@ -84,6 +84,8 @@ class SceneObject {
   explicit SceneObject(std::string name) : name_(std::move(name)), transform_(*this) {}
   void MarkDestroyed();
   void NotifyActiveChanged(bool wasActive);
+  // OnEnable / OnDisable on this object and every descendant that is active itself.
+  void NotifySubtree(bool nowActive);
 
   std::string name_;
   bool active_ = true;
