@@ -160,17 +160,21 @@ void UiRoot::Run(DrawList* out) {
   for (std::size_t i = 0; i < root.childCount(); ++i) {
     const SceneObject* child = root.child(i);
     const CanvasLayer* layer = child->GetComponent<CanvasLayer>();
-    const LayerRef ref{layer && layer->enabled() ? layer->sortOrder : 0, static_cast<int>(i)};
+    const bool marked = layer && layer->enabled();
+    const LayerRef ref{marked ? layer->sortOrder : 0, static_cast<int>(i), marked};
     layers_.push_back(ref);
     for (std::size_t j = layers_.size() - 1; j > 0 && layers_[j - 1].sortOrder > layers_[j].sortOrder; --j)
       std::swap(layers_[j - 1], layers_[j]);
   }
-  std::uint8_t layer = 0;
+  // Draws carry the number of their canvas layer: 0, 1, 2 ... in draw order; an unmarked child
+  // shares the number of the layer drawn before it.
+  int marked = 0;
   for (const LayerRef& ref : layers_) {
     SceneObject* child = root.child(static_cast<std::size_t>(ref.index));
     if (!child) continue;
+    const int number = ref.marked ? marked++ : std::max(marked - 1, 0);
+    const auto layer = static_cast<std::uint8_t>(std::min(number, 255));
     Walk(*child, rootRect, Affine2{}, WalkState{1.0f, true, true, layer}, out, 1);
-    if (layer < 255) ++layer;
   }
 }
 

@@ -94,6 +94,7 @@ class UiRoot final : public Component {
   struct LayerRef {
     int sortOrder;
     int index;
+    bool marked;  // has a CanvasLayer
   };
   void Walk(SceneObject& obj, const UiRect& parentRect, const Affine2& parentToCanvas, WalkState state,
             DrawList* out, int depth);
