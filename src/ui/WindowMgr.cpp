@@ -8,6 +8,7 @@
 #include "platform/log/Log.h"
 #include "platform/resources/Prefab.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/ui/UiRoot.h"
 #include "ui/BaseWindow.h"
 #include "ui/MaskItemView.h"
 #include "ui/UIRootTwoD.h"
@@ -51,7 +52,11 @@ BaseWindow* WindowMgr::InstantiateWin(const std::string& winName) {
 }
 
 void WindowMgr::WinSetParent(BaseWindow* window) {
-  if (UIRootTwoD* root = UIRootTwoD::Ensure()) root->SortWindow(&window->transform(), window->windowInfo()->windowType);
+  UIRootTwoD* root = UIRootTwoD::Ensure();
+  if (!root) return;
+  root->SortWindow(&window->transform(), window->windowInfo()->windowType);
+  // Every rectangle at its anchors now, hidden panels too, before the window's code moves any.
+  if (auto* canvas = root->sceneObject().GetComponent<plat::ui::UiRoot>()) canvas->PlaceTree(window->sceneObject());
 }
 
 void WindowMgr::OpenWindow(const std::string& name) {

@@ -147,6 +147,36 @@ TEST_F(UiLayoutTest, PlainObjectsFillTheirParentAndWidgetsGetAFillingRect) {
   EXPECT_EQ(rt->graphic(), fill->GetComponent<plat::ui::Image>());
 }
 
+TEST_F(UiLayoutTest, ReparentingKeepsTheLocalPositionAndPlaceTreeReachesHiddenParts) {
+  UiRoot* ui = root->GetComponent<UiRoot>();
+  SceneObject* panel = uitest::Box(layer, "Panel", {100, 100}, {0, 50}, {0.5f, 0.0f});
+  ui->Layout();
+  EXPECT_EQ(panel->transform().localPosition(), glm::vec3(0, -667 + 50, 0));
+  // Into a parent whose anchor point for it lies elsewhere: it stays where the move put it.
+  SceneObject* card = uitest::Box(layer, "Card", {200, 200}, {0, 0}, {0.5f, 0.5f}, {0.0f, 0.0f});
+  ui->Layout();
+  panel->SetParent(card, false);
+  ui->Layout();
+  ui->Layout();
+  EXPECT_EQ(panel->transform().localPosition(), glm::vec3(0, -617, 0));
+  EXPECT_EQ(panel->GetComponent<RectTransform>()->anchoredPosition(), glm::vec2(-100, -617));
+
+  // A hidden bottom panel and a marker beside it, as a window builds them: placed at once, so
+  // copying the marker's position to the panel means the same place.
+  SceneObject* window = SceneObject::Create("Window", layer);
+  window->SetActive(false);
+  SceneObject* bottom = uitest::Box(window, "Bottom", {750, 200}, {0, 100}, {0.5f, 0.0f});
+  bottom->SetActive(false);
+  SceneObject* hide = uitest::Box(window, "HidePoint", {0, 0}, {0, -100}, {0.5f, 0.0f});
+  ASSERT_TRUE(ui->PlaceTree(*window));
+  EXPECT_EQ(bottom->transform().localPosition(), glm::vec3(0, -567, 0));
+  bottom->transform().SetLocalPosition(hide->transform().localPosition());
+  window->SetActive(true);
+  bottom->SetActive(true);
+  ExpectRect(Px(bottom), {0, -200}, {750, 0});  // just below the screen
+  EXPECT_FALSE(ui->PlaceTree(*SceneObject::Create("Elsewhere")));
+}
+
 TEST_F(UiLayoutTest, ScreenToLocalAtTwoScreenSizes) {
   SceneObject* cam = SceneObject::Create("UICamera", root);
   auto* camera = cam->AddComponent<UiCamera>();

@@ -19,9 +19,13 @@ class Button;
 // distance between them plus `sizeDelta`, and its pivot (0..1 of its own size) sits at the
 // anchored position away from the anchors' pivot-weighted point. The object's transform origin is
 // its pivot, so its local position is relative to its parent's pivot (its centre unless a pivot is
-// set). The local position of the transform is the truth that tweens move; when the parent's
-// rectangle changes (another screen size, another parent), the layout shifts it so that the
-// anchored position stays.
+// set). The local position of the transform is the truth that tweens move:
+//  - the first layout reads it as the anchored position (an asset's "position" is one), and
+//    moves the object to its anchors;
+//  - when the parent's rectangle changes later (another screen size), the layout shifts it by as
+//    much as its anchors moved, so the anchored position stays;
+//  - after a move to another parent, the local position stays as the re-parenting left it, and
+//    the anchored position is read afresh from it.
 //
 // A plain object without a RectTransform (a group, a marker point) takes its parent's rectangle
 // along as it moves. An object with a widget but no RectTransform gets one stretched over its
@@ -69,6 +73,8 @@ class RectTransform final : public Component {
  private:
   friend struct Layout;
   glm::vec2 lastAnchorRef_{0.0f};
+  bool placed_ = false;
+  const SceneObject* placedParent_ = nullptr;  // compared, never followed
   glm::vec2 initialShift_{0.0f};
   glm::vec2 parentSize_{0.0f};  // the parent rectangle's size at the last layout
   UiRect rect_;

@@ -28,7 +28,10 @@ struct Layout {
     const glm::vec2 a0 = parent.min + rt.anchorMin * psize;
     const glm::vec2 a1 = parent.min + rt.anchorMax * psize;
     const glm::vec2 ref = a0 + rt.pivot * (a1 - a0);
-    if (ref != rt.lastAnchorRef_) {
+    const SceneObject* parentObj = rt.sceneObject().parent();
+    if (rt.placed_ && parentObj != rt.placedParent_) {
+      rt.lastAnchorRef_ = ref;  // re-parented: the local position stands
+    } else if (ref != rt.lastAnchorRef_) {
       Transform& t = rt.transform();
       glm::vec3 lp = t.localPosition();
       lp.x += ref.x - rt.lastAnchorRef_.x;
@@ -36,6 +39,8 @@ struct Layout {
       t.SetLocalPosition(lp);
       rt.lastAnchorRef_ = ref;
     }
+    rt.placed_ = true;
+    rt.placedParent_ = parentObj;
     const glm::vec2 size = (a1 - a0) + rt.sizeDelta;
     rt.rect_.min = -rt.pivot * size;
     rt.rect_.max = rt.rect_.min + size;
@@ -324,6 +329,28 @@ bool UiRoot::Locate(SceneObject& obj, Affine2& toCanvas, UiRect& rect) {
     parentRect = rect;
     parentToCanvas = toCanvas;
   }
+  return true;
+}
+
+namespace {
+void PlaceSubtree(SceneObject& obj, const UiRect& rect, const Affine2& toCanvas, int depth) {
+  if (depth >= kMaxDepth) return;
+  for (std::size_t i = 0; i < obj.childCount(); ++i) {
+    SceneObject* child = obj.child(i);
+    if (!child || !child->IsAlive()) continue;
+    UiRect own;
+    Affine2 m;
+    if (RectTransform* rt = PlaceNode(*child, rect, toCanvas, own, m)) Layout::SetToCanvas(*rt, m);
+    PlaceSubtree(*child, own, m, depth + 1);
+  }
+}
+}  // namespace
+
+bool UiRoot::PlaceTree(SceneObject& obj) {
+  Affine2 m;
+  UiRect r;
+  if (!Locate(obj, m, r)) return false;
+  PlaceSubtree(obj, r, m, 0);
   return true;
 }
 

@@ -72,6 +72,10 @@ class UiRoot final : public Component {
   RaycastHit Raycast(glm::vec2 screenPx);
   // Places `obj` and the objects above it (active or not); false when it is not under this root.
   bool Locate(SceneObject& obj, Affine2& toCanvas, UiRect& rect);
+  // Places obj and everything below it, inactive parts too: a tree just put under the root (a
+  // window) is then at its anchors before any code reads or copies its positions. False when it
+  // is not under this root.
+  bool PlaceTree(SceneObject& obj);
   // The screen-pixel bounds of obj's rectangle; false when it is not under this root.
   bool ScreenRect(SceneObject& obj, UiRect& px);
 
