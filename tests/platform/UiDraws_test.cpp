@@ -112,15 +112,15 @@ TEST_F(UiDrawsTest, ImageAndTextFieldsScaleWithTheScreen) {
   img->fillMethod = plat::ui::FillMethod::Horizontal;
   img->SetFillAmount(1.5f);  // clamped
   auto* shadow = face->AddComponent<plat::ui::Shadow>();
-  shadow->effectColor = {0, 0, 0, 0.5f};
-  shadow->effectDistance = {0, -8};
+  shadow->color = {0, 0, 0, 0.5f};
+  shadow->distance = {0, -8};
   SceneObject* label = uitest::Box(normal, "Label", {300, 60}, {0, 100});
   auto* text = label->AddComponent<plat::ui::Text>();
   text->SetText("1.5K");
   text->fontSize = 40;
   text->align = plat::TextAlign::Right;
   text->outline = {0, 0, 0, 1};
-  label->AddComponent<plat::ui::Shadow>()->effectDistance = {2, -2};
+  label->AddComponent<plat::ui::Shadow>()->distance = {2, -2};
 
   UiRoot::SetScreenSize({1500, 2668});
   const DrawList list = Collect();

@@ -16,7 +16,7 @@ namespace plat::ui {
 // binding made afresh removes the registered one. Plain functions get a token to remove them by.
 // Listeners run in the order added. One may add or remove listeners (itself included) while the
 // button calls them: a removed one no longer runs, an added one runs from the next click on.
-class Button final : public UiBehaviour {
+class Button final : public Widget {
  public:
   struct ListenerToken {
     std::uint64_t id = 0;

@@ -9,7 +9,7 @@ namespace plat::ui {
 // Fades a whole subtree: its alpha multiplies that of every graphic below it. With
 // blocksRaycasts off nothing below takes presses; with interactable off no button below clicks
 // (their graphics still take the press).
-class FadeGroup final : public UiBehaviour, public AlphaTarget {
+class FadeGroup final : public Widget, public AlphaTarget {
  public:
   bool blocksRaycasts = true;
   bool interactable = true;

@@ -8,7 +8,7 @@ namespace plat::ui {
 
 // Something the UI draws in its object's rectangle: an image or a text label. At most one per
 // object. A raycast target takes the presses that land on it, even where it is transparent.
-class Graphic : public UiBehaviour, public AlphaTarget {
+class Graphic : public Widget, public AlphaTarget {
  public:
   glm::vec4 color{1.0f};
   bool raycastTarget = true;

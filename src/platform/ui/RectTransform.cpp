@@ -47,20 +47,19 @@ void RectTransform::Awake() {
   }
   for (const auto& c : obj.components()) {
     if (c.get() == this || !c->IsAlive()) continue;
-    if (auto* other = dynamic_cast<RectTransform*>(c.get())) {
+    if (dynamic_cast<RectTransform*>(c.get())) {
       Log::Error("UI object \"" + obj.name() + "\" has a second RectTransform; the first one places it");
-      (void)other;
       return;
     }
   }
   for (const auto& c : obj.components())
-    if (auto* w = dynamic_cast<UiBehaviour*>(c.get()); w && w->IsAlive() && !w->rt_) Link(w);
+    if (auto* w = dynamic_cast<Widget*>(c.get()); w && w->IsAlive() && !w->rt_) Link(w);
 }
 
 void RectTransform::OnDestroy() {
   for (Component* c : {static_cast<Component*>(graphic_), static_cast<Component*>(shadow_),
                        static_cast<Component*>(fade_), static_cast<Component*>(button_)})
-    if (auto* w = dynamic_cast<UiBehaviour*>(c)) w->rt_ = nullptr;
+    if (auto* w = dynamic_cast<Widget*>(c)) w->rt_ = nullptr;
   graphic_ = nullptr;
   shadow_ = nullptr;
   fade_ = nullptr;
@@ -68,7 +67,7 @@ void RectTransform::OnDestroy() {
 }
 
 void RectTransform::Link(Component* widget) {
-  auto* w = dynamic_cast<UiBehaviour*>(widget);
+  auto* w = dynamic_cast<Widget*>(widget);
   if (!w) return;
   bool taken = false;
   if (auto* g = dynamic_cast<Graphic*>(widget)) {
@@ -96,7 +95,7 @@ void RectTransform::Unlink(Component* widget) {
   if (widget == button_) button_ = nullptr;
 }
 
-void UiBehaviour::Awake() {
+void Widget::Awake() {
   for (const auto& c : sceneObject().components())
     if (auto* rt = dynamic_cast<RectTransform*>(c.get()); rt && rt->IsAlive()) {
       rt->Link(this);
@@ -104,7 +103,7 @@ void UiBehaviour::Awake() {
     }
 }
 
-void UiBehaviour::OnDestroy() {
+void Widget::OnDestroy() {
   if (rt_) rt_->Unlink(this);
   rt_ = nullptr;
 }

@@ -86,7 +86,7 @@ class RectTransform final : public Component {
 };
 
 // Base of the widgets: keeps the link to the object's RectTransform.
-class UiBehaviour : public Component {
+class Widget : public Component {
  public:
   RectTransform* rectTransform() const { return rt_; }
   void Awake() override;

@@ -8,12 +8,12 @@
 
 namespace plat::ui {
 
-// A drop shadow under the graphic of the same object: a copy in `effectColor`, moved by
-// `effectDistance` canvas units (y up, so a negative y falls below).
-class Shadow final : public UiBehaviour {
+// A drop shadow under the graphic of the same object: a copy in `color`, moved by
+// `distance` canvas units (y up, so a negative y falls below).
+class Shadow final : public Widget {
  public:
-  glm::vec4 effectColor{0.0f, 0.0f, 0.0f, 0.5f};
-  glm::vec2 effectDistance{0.0f, -6.0f};
+  glm::vec4 color{0.0f, 0.0f, 0.0f, 0.5f};
+  glm::vec2 distance{0.0f, -6.0f};
 
   std::string TypeName() const override { return "Shadow"; }
 };

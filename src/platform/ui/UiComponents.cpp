@@ -221,7 +221,7 @@ std::unique_ptr<Component> BuildShadow(const json& j, std::string& error) {
   Params p(j, error);
   if (!p.Only({"color", "distance"})) return nullptr;
   auto s = std::make_unique<Shadow>();
-  if (!p.Color("color", s->effectColor) || !p.Vec2("distance", s->effectDistance)) return nullptr;
+  if (!p.Color("color", s->color) || !p.Vec2("distance", s->distance)) return nullptr;
   return s;
 }
 

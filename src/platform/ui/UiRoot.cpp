@@ -83,7 +83,7 @@ RectTransform* FindRt(const SceneObject& obj) {
 RectTransform* RtFor(SceneObject& obj) {
   if (RectTransform* rt = FindRt(obj)) return rt;
   for (const auto& c : obj.components())
-    if (c->IsAlive() && dynamic_cast<UiBehaviour*>(c.get())) {
+    if (c->IsAlive() && dynamic_cast<Widget*>(c.get())) {
       auto* rt = obj.AddComponent<RectTransform>();
       rt->SetStretch();
       return rt;
@@ -242,10 +242,10 @@ void UiRoot::Emit(const RectTransform& rt, const Graphic& g, float alpha, std::u
   d.rotationDeg = extent.x > 0.0f ? Degrees(std::atan2(ax.y, ax.x)) : 0.0f;
   d.color = glm::vec4(glm::vec3(g.color), a);
   const Shadow* shadow = rt.shadow();
-  const bool hasShadow = shadow && shadow->enabled() && shadow->effectColor.a > 0.0f;
-  const glm::vec2 shadowOffset = hasShadow ? shadow->effectDistance * unit : glm::vec2(0.0f);
+  const bool hasShadow = shadow && shadow->enabled() && shadow->color.a > 0.0f;
+  const glm::vec2 shadowOffset = hasShadow ? shadow->distance * unit : glm::vec2(0.0f);
   const glm::vec4 shadowColor =
-      hasShadow ? glm::vec4(glm::vec3(shadow->effectColor), shadow->effectColor.a * a) : glm::vec4(0.0f);
+      hasShadow ? glm::vec4(glm::vec3(shadow->color), shadow->color.a * a) : glm::vec4(0.0f);
 
   if (image) {
     d.kind = UiDraw::Kind::Quad;
