@@ -4,7 +4,11 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "platform/core/Time.h"
 #include "platform/scene/Scene.h"
+#include "platform/tween/Tween.h"
+#include "platform/tween/Tweens.h"
+#include "platform/ui/UiTweens.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiCamera.h"
 #include "platform/ui/UiRoot.h"
@@ -175,6 +179,30 @@ TEST_F(UiLayoutTest, ReparentingKeepsTheLocalPositionAndPlaceTreeReachesHiddenPa
   bottom->SetActive(true);
   ExpectRect(Px(bottom), {0, -200}, {750, 0});  // just below the screen
   EXPECT_FALSE(ui->PlaceTree(*SceneObject::Create("Elsewhere")));
+}
+
+TEST_F(UiLayoutTest, TweensMoveAnchoredPositionsAndFadeWidgets) {
+  UiRoot::SetScreenSize({750, 2000});
+  SceneObject* bar = uitest::Box(layer, "Bar", {100, 100}, {0, -50}, {0.5f, 1.0f});
+  auto* img = uitest::Paint(bar);
+  root->GetComponent<UiRoot>()->Layout();
+  plat::ui::MoveAnchored(bar->GetComponent<RectTransform>(), {0, -300}, 1.0f).SetEase(plat::Ease::Linear);
+  plat::Tween::Fade(img, 0.0f, 1.0f).SetEase(plat::Ease::Linear);
+  for (int i = 0; i < 30; ++i) {
+    plat::Time::BeginFrame(1.0f / 60.0f);
+    plat::Tweens::Update();
+  }
+  EXPECT_NEAR(bar->GetComponent<RectTransform>()->anchoredPosition().y, -175, 0.5f);
+  EXPECT_NEAR(img->color.a, 0.5f, 0.01f);
+  EXPECT_EQ(plat::Tweens::Kill(bar), 1);  // the move is the object's, like its transform tweens
+  for (int i = 0; i < 60; ++i) {
+    plat::Time::BeginFrame(1.0f / 60.0f);
+    plat::Tweens::Update();
+  }
+  EXPECT_EQ(img->color.a, 0.0f);
+  ExpectRect(Px(bar), {325, 2000 - 175 - 50}, {425, 2000 - 175 + 50});
+  plat::Tweens::ResetForTests();
+  plat::Time::ResetForTests();
 }
 
 TEST_F(UiLayoutTest, ScreenToLocalAtTwoScreenSizes) {
