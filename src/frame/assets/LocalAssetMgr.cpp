@@ -31,3 +31,10 @@ std::shared_ptr<const plat::Prefab> LocalAssetMgr::Load_UI(const std::string& na
   if (!prefab) plat::Log::Error("Failed UIPrb_Local from " + path);
   return prefab;
 }
+
+std::shared_ptr<const plat::Prefab> LocalAssetMgr::Load_UIShared(const std::string& name) {
+  const std::string path = "ui/" + name;
+  auto prefab = plat::Resources::LoadPrefab(path);
+  if (!prefab) plat::Log::Error("Failed UIShared_Local from " + path);
+  return prefab;
+}

@@ -24,4 +24,7 @@ class LocalAssetMgr {
   static std::shared_ptr<const plat::Prefab> Load_Prefab(const std::string& path);
   // The window asset "ui/Win_" + name, or nothing with the error "Failed UIPrb_Local from <path>".
   static std::shared_ptr<const plat::Prefab> Load_UI(const std::string& name);
+  // A shared UI asset "ui/" + name (the window mask and close catcher), or nothing with the error
+  // "Failed UIShared_Local from <path>".
+  static std::shared_ptr<const plat::Prefab> Load_UIShared(const std::string& name);
 };

@@ -2,10 +2,16 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "platform/scene/Component.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
+
+namespace plat::ui {
+class Image;
+class Text;
+}  // namespace plat::ui
 
 // Small static helpers shared by views and windows.
 class Util {
@@ -40,4 +46,13 @@ class Util {
     if (!comp || !comp->IsAlive()) return nullptr;
     return AddMissingComponent<T>(&comp->sceneObject());
   }
+
+  // Loads the sprite "Atlas/<atlasName>/<spriteName>" into the image (an error line each for a
+  // missing sprite; the image then shows no sprite); with setNative, sizes it to the sprite.
+  static void SetSprite(plat::ui::Image* image, const std::string& spriteName, const std::string& atlasName,
+                        bool setNative);
+  // Binds the label to a key of the language service (LangProxy) and shows its text; the format
+  // variant fills "{0}", "{1}" ... with objs. Nothing happens without a label.
+  static void SetText(plat::ui::Text* text, const std::string& key);
+  static void SetTextFormat(plat::ui::Text* text, const std::string& key, const std::vector<std::string>& objs);
 };

@@ -61,6 +61,7 @@ struct UiDraw {
   std::uint8_t layer = 0;  // canvas layer, drawn in increasing order
   glm::vec2 min{0.0f};
   glm::vec2 max{0.0f};
+  float rotationDeg = 0.0f;  // counter-clockwise about the rectangle's centre
   glm::vec4 color{1.0f};
   // Quad
   TextureId texture;
