@@ -13,7 +13,12 @@
 #include "frame/pool/ObjectPool.h"
 #include "frame/save/LocalSave.h"
 #include "frame/util/Util.h"
+#include "platform/anim/Animator.h"
+#include "platform/fx/Effects.h"
 #include "platform/loop/FrameLoop.h"
+#include "platform/model/Model.h"
+#include "platform/render/Camera.h"
+#include "platform/resources/ComponentRegistry.h"
 #include "services/AdLayer.h"
 #include "services/LanguageMgr.h"
 #include "services/SideServices.h"
@@ -24,6 +29,7 @@
 #include "simulation/CustomerMgr.h"
 #include "simulation/NeedleMgr.h"
 #include "simulation/TutorialMgr.h"
+#include "ui/WindowFramework.h"
 
 namespace {
 
@@ -122,12 +128,23 @@ void InstallLatePhases() {
   plat::FrameLoop::AddLatePhase([] { AdLayer::Current().Update(); });
   // Tops the sound stream up from the frame, so no audio thread is needed.
   plat::FrameLoop::AddLatePhase([] { SoundMgr::PumpCurrent(); });
-  // presentation/: animators (with their events), then particles; app: rendering last.
+  // Animators fire their events after the tweens moved things; particles follow what moved.
+  plat::FrameLoop::AddLatePhase(&plat::AdvanceAnimators);
+  plat::FrameLoop::AddLatePhase(&plat::SimulateEffects);
+  // app: rendering last, by the front end after the frame.
 }
 
 // ---- Components that assets name by type -----------------------------------------------------
-// presentation/ and ui/: plat::ComponentRegistry::Main().Register<T>("T") for the proxies,
-// animator controllers, effects and widgets their assets hold.
+// Before any asset is parsed: parsing checks every component an asset names.
+void RegisterComponents() {
+  plat::ComponentRegistry& registry = plat::ComponentRegistry::Main();
+  plat::RegisterModelComponents(registry);
+  plat::RegisterAnimatorComponents(registry);
+  plat::RegisterEffectComponents(registry);
+  plat::RegisterCameraComponent(registry);
+  RegisterWindowComponents(registry);
+  // presentation/: the proxies of the customer models.
+}
 
 std::string ClassName(const std::type_info& type) {
   int status = 0;
@@ -138,6 +155,7 @@ std::string ClassName(const std::type_info& type) {
 }  // namespace
 
 void InstallWiring(const WiringOptions& options) {
+  RegisterComponents();
   InstallBootOrder(options);
   InstallLatePhases();
 }
