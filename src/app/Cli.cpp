@@ -31,6 +31,8 @@ std::optional<long> FramesForSeconds(double seconds, int fps) {
 const char* CliUsage() {
   return "usage: clinic [options]\n"
          "  --headless            run without a window (null renderer)\n"
+         "  --script FILE         play an automation script (wait, frames, tap, tap-if, tap-screen, drag,\n"
+         "                        pinch, wait-state, screenshot, dump, quit); exit 1 when a line fails\n"
          "  --mute                no sound for this run (M toggles the kept setting in a window)\n"
          "  --frames N            stop after N frames\n"
          "  --seconds S           stop after S seconds of game time\n"
@@ -120,6 +122,13 @@ std::optional<CliOptions> ParseCli(const std::vector<std::string>& args, std::st
         return std::nullopt;
       }
       o.ads = *mode;
+    } else if (a == "--script") {
+      if (!value(v)) return std::nullopt;
+      if (v.empty()) {
+        error = "--script: the path is empty";
+        return std::nullopt;
+      }
+      o.scriptPath = v;
     } else if (a == "--log-level") {
       if (!value(v)) return std::nullopt;
       if (!plat::Log::ParseLevel(v, o.logLevel)) {

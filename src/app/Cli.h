@@ -18,6 +18,7 @@ struct CliOptions {
   std::optional<double> seconds;  // finite, never negative, and its frame count fits a long
   std::string savePath;    // empty: the default location
   std::string assetsDir;   // empty: the shipped assets
+  std::string scriptPath;  // empty: no automation script
   LocalAdLayer::Mode ads = LocalAdLayer::Mode::Ready;
   plat::LogLevel logLevel = plat::LogLevel::Info;
 };

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/InputBridge.h"
 #include "app/Wiring.h"
 #include "frame/boot/Launch.h"
 #include "platform/core/Random.h"
@@ -46,7 +47,9 @@ void Game::Boot(const CliOptions& o) {
 }
 
 void Game::Frame(float rawStep) {
+  BeginInputFrame();
   plat::FrameLoop::RunFrame(rawStep);
+  EndInputFrame();
   autoSave_.Tick(plat::Time::unscaledTime());
 }
 

@@ -1,0 +1,84 @@
+#include "app/GameDump.h"
+
+#include <nlohmann/json.hpp>
+
+#include "app/UiPaths.h"
+#include "frame/util/EnumNames.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/ui/Text.h"
+#include "simulation/AdMgr.h"
+#include "simulation/BattleMgr.h"
+#include "simulation/CurrencyMgr.h"
+#include "simulation/NeedleMgr.h"
+#include "simulation/TutorialMgr.h"
+#include "ui/WindowMgr.h"
+
+namespace {
+
+constexpr const char* kHud = "Win_MainWindow/";
+
+std::string Label(const char* path) {
+  plat::SceneObject* obj = FindUiObject(std::string(kHud) + path);
+  auto* text = obj ? obj->GetComponent<plat::ui::Text>() : nullptr;
+  return text ? text->text() : std::string();
+}
+
+bool Shown(const char* path) {
+  plat::SceneObject* obj = FindUiObject(std::string(kHud) + path);
+  return obj && obj->activeInHierarchy();
+}
+
+}  // namespace
+
+std::string DumpGameState() {
+  using nlohmann::json;
+  json out;
+  BattleMgr& battle = BattleMgr::Instance();
+  out["scene"] = battle.SceneId();
+  const char* state = EnumToString(battle.battleState);
+  out["state"] = state ? state : std::to_string(static_cast<int>(battle.battleState));
+  out["money"] = CurrencyMgr::Instance().Money();
+  out["tutorial"] = TutorialMgr::Instance().TutorialProgress();
+  json slots = json::array();
+  for (const auto& [index, info] : NeedleMgr::Instance().currentNeedleInfoDic) slots.push_back(info ? info->Level() : 0);
+  out["slots"] = slots;
+  out["openWindows"] = WindowMgr::HasInstance() ? json(WindowMgr::Instance().openList) : json::array();
+
+  json hud;
+  hud["money"] = Label("Root/MainTop/imgGold/txtGold");
+  hud["needles"] = Label("Root/MainTop/imgNeedle/Image/txtCount");
+  hud["add"] = Label("Root/MainBottom/plane/Add/imgBG/txtPrice");
+  hud["merge"] = Label("Root/MainBottom/plane/Merge/imgBG/txtPrice");
+  hud["upgrade"] = Label("Root/MainBottom/plane/Income/imgBG/txtPrice");
+  hud["boost"] = Label("Root/upper left/Boost/txtTime");
+  struct Group {
+    const char* name;
+    const char* path;
+  };
+  static constexpr Group kGroups[] = {
+      {"start", "Root/MainBottom/Start"},
+      {"add", "Root/MainBottom/plane/Add"},
+      {"merge", "Root/MainBottom/plane/Merge"},
+      {"upgrade", "Root/MainBottom/plane/Income"},
+      {"adAdd", "Root/MainBottom/plane/Add/imgAd"},
+      {"adMerge", "Root/MainBottom/plane/Merge/imgAd"},
+      {"adUpgrade", "Root/MainBottom/plane/Income/imgAd"},
+      {"boost", "Root/upper left/Boost"},
+      {"progress", "Root/Progress"},
+      {"flyAd", "FlyReward"},
+      {"lessNeedle", "Root/upper left/Needle"},
+      {"clickTip", "Root/ClickTip"},
+      {"mapYes", "Root/MainTop/btnMap/Yes"},
+  };
+  json visible = json::array();
+  for (const Group& g : kGroups)
+    if (Shown(g.path)) visible.push_back(g.name);
+  hud["visible"] = visible;
+  out["hud"] = hud;
+
+  out["doubleSpeed"] = AdMgr::Instance().isDoubleSpeed;
+  const float max = battle.MaxTreatTime;
+  out["treatProgress"] = max > 0 ? std::clamp(battle.currentTreatTime / max, 0.0f, 1.0f) : 0.0f;
+  out["buttons"] = ActiveButtonPaths();
+  return out.dump(2);
+}
