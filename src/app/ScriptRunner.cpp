@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 
 #include "app/GameDump.h"
@@ -26,8 +27,15 @@ bool ScriptRunner::Fail(const std::string& why) {
   return false;
 }
 
+// Files a script names are relative to the script's own folder, wherever the game was started.
+std::string ScriptRunner::Resolve(const std::string& file) const {
+  const std::filesystem::path p(file);
+  if (p.is_absolute()) return file;
+  return (std::filesystem::path(script_.name).parent_path() / p).string();
+}
+
 bool ScriptRunner::WriteFile(const std::string& file, const std::string& text) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  std::ofstream out(Resolve(file), std::ios::binary | std::ios::trunc);
   out << text << '\n';
   if (!out) return Fail("cannot write " + file);
   return true;
@@ -89,7 +97,7 @@ bool ScriptRunner::Start(const ScriptCommand& c) {
   } else if (c.verb == "screenshot") {
     if (!takeScreenshot) return Fail("needs a renderer: run with --offscreen or in a window");
     std::string why;
-    if (!takeScreenshot(c.rest, why)) return Fail(why);
+    if (!takeScreenshot(Resolve(c.rest), why)) return Fail(why);
   } else if (c.verb == "dump") {
     return WriteFile(c.rest, DumpGameState());
   } else if (c.verb == "quit") {

@@ -28,6 +28,7 @@ class ScriptRunner {
   // Starts the command at pc_; false when it failed. Sets framesLeft_ / the step machine.
   bool Start(const ScriptCommand& c);
   bool StartTap(const ScriptCommand& c, bool onlyIfActive);
+  std::string Resolve(const std::string& file) const;
   bool WriteFile(const std::string& file, const std::string& text);
 
   enum class Kind { None, Wait, Frames, Press, Drag, Pinch, WaitState };
