@@ -197,3 +197,180 @@ TEST_F(GlesRender, DrawsALitRoomWithShadowsAndTheUiOnTop) {
   EXPECT_LE(stats.drawCalls, 6) << "22 mesh draws, a panel and a label batch into a few draws";
   EXPECT_GT(stats.triangles, 0);
 }
+
+namespace {
+// A square in the x-y plane at z = 0, its front towards -z (the camera of these tests).
+std::shared_ptr<plat::MeshData> Card(glm::vec4 color, bool doubleSided, bool faceAway) {
+  auto mesh = std::make_shared<plat::MeshData>();
+  plat::Primitive p;
+  p.material.baseColor = color;
+  p.material.doubleSided = doubleSided;
+  const glm::vec3 corners[4] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+  for (const glm::vec3& c : corners) {
+    plat::Vertex v;
+    v.position = c;
+    v.normal = {0, 0, faceAway ? 1.0f : -1.0f};
+    p.vertices.push_back(v);
+  }
+  // Seen from -z with +x to the right, 0-1-2 runs counter-clockwise.
+  if (faceAway) p.indices = {0, 2, 1, 0, 3, 2};
+  else p.indices = {0, 1, 2, 0, 2, 3};
+  mesh->primitives.push_back(std::move(p));
+  mesh->ComputeBounds();
+  return mesh;
+}
+}  // namespace
+
+TEST_F(GlesRender, ReadsNothingBeforeTheFirstFrame) {
+  int w = 0, h = 0;
+  std::vector<unsigned char> rgba;
+  EXPECT_FALSE(renderer->ReadPixels(w, h, rgba));
+}
+
+TEST_F(GlesRender, CullsTheBackOfSingleSidedFacesOnly) {
+  SetCamera({0, 0, -4}, {0, 0, 0});
+  const glm::vec4 red(0.9f, 0.1f, 0.1f, 1.0f);
+  struct Case {
+    bool doubleSided, faceAway, drawn;
+  };
+  for (const Case c : {Case{false, false, true}, Case{false, true, false}, Case{true, true, true}}) {
+    list.meshes.clear();
+    list.meshes.push_back({store.AddMesh(Card(red, c.doubleSided, c.faceAway)), glm::mat4(1), glm::vec4(1), false});
+    const Image img = Render();
+    EXPECT_EQ(!Near(img.At(kW / 2, kH / 2), list.clearColor, 2), c.drawn)
+        << "double-sided " << c.doubleSided << ", facing away " << c.faceAway;
+  }
+}
+
+TEST_F(GlesRender, ShadowsOnlyDarkenAndOnlyWhereSomethingCasts) {
+  const plat::MeshId floor = store.AddMesh(Box({8, 0.1f, 8}, {0.8f, 0.8f, 0.8f, 1}));
+  const plat::MeshId box = store.AddMesh(Box({1, 2, 1}, {0.4f, 0.5f, 0.9f, 1}));
+  list.meshes.push_back({floor, glm::translate(glm::mat4(1), {0, -0.05f, 0}), glm::vec4(1), false});
+  list.meshes.push_back({box, glm::translate(glm::mat4(1), {0, 1, 0}), glm::vec4(1), false});
+  const Image lit = Render();
+  list.meshes.back().castsShadow = true;
+  const Image shadowed = Render();
+  Keep(shadowed, "shadow");
+  int darker = 0, lighter = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const glm::ivec3 a = lit.At(x, y), b = shadowed.At(x, y);
+      const int d = (b.x + b.y + b.z) - (a.x + a.y + a.z);
+      darker += d < -30;
+      lighter += d > 3;
+    }
+  EXPECT_GT(darker, 2000) << "the box throws a shadow on the floor";
+  EXPECT_EQ(lighter, 0);
+}
+
+TEST_F(GlesRender, SeeThroughTintsBlendWithWhatIsBehind) {
+  SetCamera({0, 0, -4}, {0, 0, 0});
+  const plat::MeshId card = store.AddMesh(Card({1, 1, 1, 1}, false, false));
+  list.clearColor = {0, 0, 0, 1};
+  list.meshes.push_back({card, glm::mat4(1), glm::vec4(1), false});
+  const int opaque = Render().At(kW / 2, kH / 2).x;
+  list.meshes.back().tint.a = 0.5f;
+  const int half = Render().At(kW / 2, kH / 2).x;
+  EXPECT_GT(opaque, 150);
+  EXPECT_NEAR(half, opaque / 2, 12);
+}
+
+TEST_F(GlesRender, AMeshRemovedFromTheStoreIsNoLongerDrawn) {
+  SetCamera({0, 0, -4}, {0, 0, 0});
+  const plat::MeshId card = store.AddMesh(Card({0.2f, 0.9f, 0.2f, 1}, false, false));
+  list.meshes.push_back({card, glm::mat4(1), glm::vec4(1), false});
+  EXPECT_FALSE(Near(Render().At(kW / 2, kH / 2), list.clearColor, 2));
+  store.RemoveMesh(card);
+  EXPECT_TRUE(Near(Render().At(kW / 2, kH / 2), list.clearColor, 2)) << "the stale id draws nothing";
+  // Its slot is reused by the next mesh, under a new generation.
+  const plat::MeshId next = store.AddMesh(Card({0.9f, 0.2f, 0.2f, 1}, false, false));
+  list.meshes[0].mesh = next;
+  const glm::ivec3 px = Render().At(kW / 2, kH / 2);
+  EXPECT_GT(px.x, px.y) << "the new mesh, not the old upload";
+}
+
+TEST_F(GlesRender, FillsCutQuadsFromTheirStartingSide) {
+  list.camera.valid = false;  // UI only
+  const glm::vec4 green(0.1f, 0.8f, 0.3f, 1.0f);
+  struct Case {
+    UiDraw::Fill fill;
+    glm::ivec2 inside, outside;
+  };
+  // The quad spans 100..300 x 300..500; fill amount 0.25.
+  const Case cases[] = {
+      {UiDraw::Fill::Horizontal, {120, 400}, {200, 400}},
+      {UiDraw::Fill::Vertical, {200, 320}, {200, 400}},
+      {UiDraw::Fill::Radial, {230, 470}, {170, 470}},  // clockwise from the top: the upper right
+  };
+  for (const Case& c : cases) {
+    list.ui.clear();
+    list.ui.push_back(Quad({100, 300}, {300, 500}, green));
+    list.ui.back().fill = c.fill;
+    list.ui.back().fillAmount = 0.25f;
+    const Image img = Render();
+    EXPECT_TRUE(Near(img.At(c.inside.x, c.inside.y), green)) << static_cast<int>(c.fill);
+    EXPECT_TRUE(Near(img.At(c.outside.x, c.outside.y), list.clearColor)) << static_cast<int>(c.fill);
+  }
+}
+
+TEST_F(GlesRender, ImagesAreDrawnTopRowFirstAndTextsHaveTheirOutline) {
+  list.camera.valid = false;
+  auto sprite = std::make_shared<plat::Sprite>();
+  sprite->name = "quarters";
+  sprite->width = sprite->height = 2;
+  sprite->rgba = {255, 0, 0, 255, 0, 255, 0, 255,      // top: red, green
+                  0, 0, 255, 255, 255, 255, 255, 255};  // bottom: blue, white
+  list.ui.push_back(Quad({0, 0}, {200, 200}, glm::vec4(1)));
+  list.ui.back().texture = store.AddTexture(sprite);
+  list.ui.push_back(Label("8", {250, 0}, {450, 200}, 150, {1, 1, 1, 1}));
+  list.ui.back().outline = {0, 0, 0, 1};
+  list.ui.back().outlineWidth = 8;
+  const Image img = Render();
+  Keep(img, "image");
+  const glm::ivec3 topLeft = img.At(20, 180), bottomRight = img.At(180, 20);
+  EXPECT_GT(topLeft.x, 200);
+  EXPECT_LT(topLeft.z, 60);
+  EXPECT_GT(bottomRight.x + bottomRight.y + bottomRight.z, 700);
+  int white = 0, black = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 250; x < 450; ++x) {
+      const glm::ivec3 p = img.At(x, y);
+      white += p.x > 240 && p.y > 240 && p.z > 240;
+      black += p.x < 15 && p.y < 15 && p.z < 15;
+    }
+  EXPECT_GT(white, 1500) << "the digit's body";
+  EXPECT_GT(black, 1000) << "its dark outline";
+}
+
+TEST_F(GlesRender, ParticlesAddLightAndWorldTextsFaceTheCamera) {
+  SetCamera({0, 0, -5}, {0, 0, 0});
+  list.clearColor = {0.1f, 0.1f, 0.1f, 1};
+  plat::BillboardDraw spark;
+  spark.center = {-1, 0, 0};
+  spark.size = {1, 1};
+  spark.color = {1, 0.8f, 0.2f, 1};
+  list.billboards.push_back(spark);
+  plat::WorldTextDraw income;
+  income.text = "+25";
+  income.position = {0.6f, 0, 0};
+  income.height = 0.5f;
+  income.color = {1, 1, 0.3f, 1};
+  list.worldTexts.push_back(income);
+  const Image img = Render();
+  Keep(img, "particles");
+  // Where the two points land on screen.
+  const glm::mat4 vp = list.camera.projection * list.camera.view;
+  auto screen = [&](glm::vec3 p) {
+    const glm::vec4 c = vp * glm::vec4(p, 1);
+    return glm::ivec2((glm::vec2(c) / c.w * 0.5f + 0.5f) * glm::vec2(kW, kH));
+  };
+  const glm::ivec2 s = screen(spark.center);
+  const glm::ivec3 centre = img.At(s.x, s.y);
+  EXPECT_GT(centre.x, 200) << "an additive dot, bright in the middle";
+  EXPECT_TRUE(Near(img.At(s.x + 80, s.y + 80), list.clearColor, 6)) << "and fading to nothing at its corner";
+  const glm::ivec2 t = screen(income.position);
+  int yellow = 0;
+  for (int y = t.y - 40; y < t.y + 40; ++y)
+    for (int x = t.x - 60; x < t.x + 60; ++x) yellow += Near(img.At(x, y), income.color, 30);
+  EXPECT_GT(yellow, 200);
+}

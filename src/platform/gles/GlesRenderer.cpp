@@ -19,10 +19,6 @@
 #include "platform/log/Log.h"
 #include "platform/render/RenderStore.h"
 
-#ifndef CLINIC_FONT_FILE
-#define CLINIC_FONT_FILE ""
-#endif
-
 namespace plat {
 
 namespace {
@@ -339,7 +335,7 @@ bool GlesRenderer::Impl::Init(std::string& error) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
-  const std::string font = opt.fontFile.empty() ? std::string(CLINIC_FONT_FILE) : opt.fontFile;
+  const std::string font = opt.fontFile.empty() ? std::string(GlyphAtlas::DefaultFontFile()) : opt.fontFile;
   std::string fontError;
   if (!atlas.Load(font, fontError)) Log::Error("texts are not drawn: " + fontError);
   glGenTextures(1, &glyphTex);

@@ -17,6 +17,11 @@ struct GlyphAtlas::Font {
   mutable std::unordered_map<std::uint64_t, float> kerning;
 };
 
+#ifndef CLINIC_FONT_FILE
+#define CLINIC_FONT_FILE ""
+#endif
+const char* GlyphAtlas::DefaultFontFile() { return CLINIC_FONT_FILE; }
+
 GlyphAtlas::GlyphAtlas() : pixels_(static_cast<std::size_t>(kSize) * kSize, 0) {}
 GlyphAtlas::~GlyphAtlas() = default;
 
@@ -183,17 +188,18 @@ void LayoutText(GlyphAtlas& atlas, std::string_view utf8, float fontPx, glm::vec
     if (c == '\t') c = ' ';
   lines.clear();
 
-  auto advance = [&](std::size_t i) {
+  // The pen's move for code point i of a line that starts at `first`.
+  auto advance = [&](std::size_t i, std::size_t first) {
     const char32_t c = cps[i];
     if (c < 32) return 0.0f;
     float a = atlas.Glyph(c).advance;
-    if (i > 0 && cps[i - 1] >= 32) a += atlas.Kerning(cps[i - 1], c);
+    if (i > first && cps[i - 1] >= 32) a += atlas.Kerning(cps[i - 1], c);
     return a * fontPx;
   };
   auto measure = [&](std::size_t b, std::size_t e) {
     while (e > b && IsSpace(cps[e - 1])) --e;  // trailing blanks take no room
     float w = 0.0f;
-    for (std::size_t i = b; i < e; ++i) w += advance(i);
+    for (std::size_t i = b; i < e; ++i) w += advance(i, b);
     return w;
   };
 
@@ -207,7 +213,7 @@ void LayoutText(GlyphAtlas& atlas, std::string_view utf8, float fontPx, glm::vec
       width = 0.0f;
       continue;
     }
-    width += advance(i);
+    width += advance(i, begin);
     if (boxWidth > 0.0f && width > boxWidth + 0.5f && !IsSpace(cps[i])) {
       std::size_t space = i;
       while (space > begin && !IsSpace(cps[space - 1])) --space;
@@ -232,7 +238,7 @@ void LayoutText(GlyphAtlas& atlas, std::string_view utf8, float fontPx, glm::vec
     for (std::size_t i = line.begin; i < line.end; ++i) {
       const char32_t c = cps[i];
       if (c < 32) continue;
-      if (i > line.begin) x += atlas.Kerning(cps[i - 1], c) * fontPx;
+      if (i > line.begin && cps[i - 1] >= 32) x += atlas.Kerning(cps[i - 1], c) * fontPx;
       const GlyphInfo& g = atlas.Glyph(c);
       if (g.hasImage)
         out.push_back({{x + g.min.x * fontPx, baseline + g.min.y * fontPx},

@@ -38,6 +38,8 @@ class GlyphAtlas {
   GlyphAtlas(const GlyphAtlas&) = delete;
   GlyphAtlas& operator=(const GlyphAtlas&) = delete;
 
+  // The UI font this build was configured with.
+  static const char* DefaultFontFile();
   // Reads a TrueType file and adds the printable ASCII glyphs; false with `error`.
   bool Load(const std::string& fontFile, std::string& error);
   bool loaded() const;
