@@ -13,12 +13,24 @@
 namespace plat {
 
 namespace {
-std::uint8_t ToUnorm8(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
-std::int8_t ToSnorm8(float v) { return static_cast<std::int8_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 127.0f)); }
+// Rounded to nearest; a plain add-and-truncate, as this runs for every merged vertex each frame.
+std::uint8_t ToUnorm8(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+std::int8_t ToSnorm8(float v) {
+  const float x = std::clamp(v, -1.0f, 1.0f) * 127.0f;
+  return static_cast<std::int8_t>(x < 0.0f ? x - 0.5f : x + 0.5f);
+}
 
+// Scaled so its largest component fills the byte; the shaders normalise, so no square root here.
 void PackNormal(const glm::vec3& n, std::int8_t out[4]) {
-  const float len = glm::length(n);
-  const glm::vec3 u = len > 1e-8f ? n / len : glm::vec3(0.0f, 1.0f, 0.0f);
+  const float big = std::max(std::max(std::abs(n.x), std::abs(n.y)), std::abs(n.z));
+  if (!(big > 1e-12f)) {
+    out[0] = 0;
+    out[1] = 127;
+    out[2] = 0;
+    out[3] = 0;
+    return;
+  }
+  const glm::vec3 u = n * (1.0f / big);
   out[0] = ToSnorm8(u.x);
   out[1] = ToSnorm8(u.y);
   out[2] = ToSnorm8(u.z);
@@ -109,17 +121,28 @@ void ScenePlanner::Append(const DrawList& list, const std::vector<PlanMesh>& mes
   const MeshPart& part = mesh.parts[r.part];
   const glm::mat4& m = d.world;
   const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(m)));
+  const bool tinted = d.tint != glm::vec4(1.0f);
   const auto base = static_cast<std::uint32_t>(out.vertices.size());
+  out.vertices.resize(base + part.vertexCount);
+  const PackedVertex* src = mesh.vertices.data() + part.firstVertex;
+  PackedVertex* dst = out.vertices.data() + base;
   for (std::uint32_t v = 0; v < part.vertexCount; ++v) {
-    PackedVertex pv = mesh.vertices[part.firstVertex + v];
-    pv.position = glm::vec3(m * glm::vec4(pv.position, 1.0f));
+    PackedVertex pv = src[v];
+    pv.position = glm::vec3(m[0]) * pv.position.x + glm::vec3(m[1]) * pv.position.y + glm::vec3(m[2]) * pv.position.z +
+                  glm::vec3(m[3]);
     PackNormal(normalMatrix * UnpackNormal(pv.normal), pv.normal);
-    for (int i = 0; i < 4; ++i) pv.color[i] = ToUnorm8(static_cast<float>(pv.color[i]) / 255.0f * d.tint[i]);
-    for (int i = 0; i < 3; ++i) pv.emissive[i] = ToUnorm8(static_cast<float>(pv.emissive[i]) / 255.0f * d.tint.a);
-    out.vertices.push_back(pv);
+    if (tinted) {
+      for (int i = 0; i < 4; ++i) pv.color[i] = ToUnorm8(static_cast<float>(pv.color[i]) * (1.0f / 255.0f) * d.tint[i]);
+      for (int i = 0; i < 3; ++i) pv.emissive[i] = ToUnorm8(static_cast<float>(pv.emissive[i]) * (1.0f / 255.0f) * d.tint.a);
+    }
+    dst[v] = pv;
   }
-  for (std::uint32_t i = 0; i < part.indexCount; ++i)
-    out.indices.push_back(mesh.indices[part.firstIndex + i] - part.firstVertex + base);
+  const std::size_t at = out.indices.size();
+  out.indices.resize(at + part.indexCount);
+  const std::uint32_t* from = mesh.indices.data() + part.firstIndex;
+  std::uint32_t* to = out.indices.data() + at;
+  const std::uint32_t shift = base - part.firstVertex;  // unsigned wrap-around adds correctly
+  for (std::uint32_t i = 0; i < part.indexCount; ++i) to[i] = from[i] + shift;
 }
 
 void ScenePlanner::Plan(const DrawList& list, const std::vector<PlanMesh>& meshes, int slotCount, ScenePlan& out) {
