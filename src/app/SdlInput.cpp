@@ -4,6 +4,55 @@
 
 #include <algorithm>
 
+// The platform's input state arrives with the model and effects work; until it is in the tree the
+// window's input has nowhere to go. (Drop this switch once it is merged.)
+#if __has_include("platform/input/Input.h")
+#include "platform/input/Input.h"
+#define CLINIC_PLATFORM_INPUT 1
+#else
+#define CLINIC_PLATFORM_INPUT 0
+#endif
+
+namespace {
+std::function<void(int)>& ZoomHook() {
+  static std::function<void(int)> hook;
+  return hook;
+}
+
+class PlatformSink final : public InputSink {
+ public:
+#if CLINIC_PLATFORM_INPUT
+  void SetScreenSize(int w, int h) override { plat::Input::SetScreenSize(w, h); }
+  void PointerDown(glm::vec2 p) override { plat::Input::PointerDown(p.x, p.y); }
+  void PointerMove(glm::vec2 p) override { plat::Input::PointerMove(p.x, p.y); }
+  void PointerUp(glm::vec2 p) override { plat::Input::PointerUp(p.x, p.y); }
+  void TouchBegin(int id, glm::vec2 p) override { plat::Input::TouchBegin(id, p.x, p.y); }
+  void TouchMove(int id, glm::vec2 p) override { plat::Input::TouchMove(id, p.x, p.y); }
+  void TouchEnd(int id, glm::vec2 p) override { plat::Input::TouchEnd(id, p.x, p.y); }
+  void TouchCancel(int id) override { plat::Input::TouchCancel(id); }
+#else
+  void SetScreenSize(int, int) override {}
+  void PointerDown(glm::vec2) override {}
+  void PointerMove(glm::vec2) override {}
+  void PointerUp(glm::vec2) override {}
+  void TouchBegin(int, glm::vec2) override {}
+  void TouchMove(int, glm::vec2) override {}
+  void TouchEnd(int, glm::vec2) override {}
+  void TouchCancel(int) override {}
+#endif
+  void ZoomSteps(int notches) override {
+    if (ZoomHook()) ZoomHook()(notches);
+  }
+};
+}  // namespace
+
+InputSink& PlatformInputSink() {
+  static PlatformSink sink;
+  return sink;
+}
+
+void SetWheelZoomHook(std::function<void(int notches)> hook) { ZoomHook() = std::move(hook); }
+
 void SdlInput::SetGeometry(int windowWidth, int windowHeight, int drawableWidth, int drawableHeight) {
   windowW_ = std::max(windowWidth, 1);
   windowH_ = std::max(windowHeight, 1);

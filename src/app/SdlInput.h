@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -22,6 +23,11 @@ class InputSink {
   // Mouse wheel notches, positive away from the player: one zoom step each (desktops have no pinch).
   virtual void ZoomSteps(int notches) = 0;
 };
+
+// The sink that feeds the platform's input state (plat::Input); wheel notches go to the zoom hook.
+InputSink& PlatformInputSink();
+// Who takes the wheel's zoom steps (the camera view, during a treatment); none: they are dropped.
+void SetWheelZoomHook(std::function<void(int notches)> hook);
 
 // Translates SDL events into an input sink. The mouse's left button is the primary pointer;
 // fingers become touches; the mouse events SDL makes up from touches (and the touches it makes up

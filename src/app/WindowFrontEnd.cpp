@@ -20,25 +20,10 @@
 #include "platform/render/Camera.h"
 
 namespace {
-// Input with nowhere to go until a sink is set.
-class DropInput final : public InputSink {
- public:
-  void SetScreenSize(int, int) override {}
-  void PointerDown(glm::vec2) override {}
-  void PointerMove(glm::vec2) override {}
-  void PointerUp(glm::vec2) override {}
-  void TouchBegin(int, glm::vec2) override {}
-  void TouchMove(int, glm::vec2) override {}
-  void TouchEnd(int, glm::vec2) override {}
-  void TouchCancel(int) override {}
-  void ZoomSteps(int) override {}
-};
-
-// Forwards to whichever sink is current, so the sink can be set after the window opens.
+// Forwards to whichever sink is current, so the sink can change after the window opens.
 class SinkSwitch final : public InputSink {
  public:
-  InputSink* target = &drop;
-  DropInput drop;
+  InputSink* target = &PlatformInputSink();
   void SetScreenSize(int w, int h) override {
     width = w;
     height = h;
@@ -107,7 +92,7 @@ WindowFrontEnd::WindowFrontEnd() : impl_(std::make_unique<Impl>()) {}
 WindowFrontEnd::~WindowFrontEnd() = default;
 
 void WindowFrontEnd::SetInputSink(InputSink* sink) {
-  impl_->sink.target = sink ? sink : &impl_->sink.drop;
+  impl_->sink.target = sink ? sink : &PlatformInputSink();
   if (impl_->sink.width > 0) impl_->sink.target->SetScreenSize(impl_->sink.width, impl_->sink.height);
 }
 

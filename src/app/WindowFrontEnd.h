@@ -18,7 +18,7 @@ class WindowFrontEnd {
   // Opens the window and the renderer, before the game boots; false with a one-line `error`
   // (no display, no GLES 3).
   bool Open(const CliOptions& options, std::string& error);
-  // Where pointer, touches and wheel go; none: they are dropped.
+  // Where pointer, touches and wheel go; none: the platform's input state (PlatformInputSink).
   void SetInputSink(InputSink* sink);
   // Runs until the window closes, --frames / --seconds are used up or a quit signal; the exit code.
   int Run(Game& game, const CliOptions& options);

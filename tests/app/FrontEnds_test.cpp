@@ -139,8 +139,11 @@ TEST_F(FrontEnds, TheWindowOpensPlaysAndClosesWithASaveUnderXvfb) {
   std::string error;
   ASSERT_TRUE(x.Start(error)) << error;
   const std::string shot = dir.File("window.png");
+  // Under the sanitizers, leak checks stay off for this child: SDL's D-Bus session and the GL
+  // driver it unloads at exit leave blocks the checker cannot attribute to any code of ours.
   const RunResult r = RunClinic(Save() + "--seconds 2 --stats --log-level warning --screenshot '" + shot + "'",
-                                "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=" + x.display());
+                                "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 DISPLAY=" +
+                                    x.display());
   ASSERT_EQ(r.exitCode, 0) << r.output;
   EXPECT_EQ(PngSize(shot), std::make_pair(450, 800)) << "the default window size";
   EXPECT_NE(r.output.find("stats: "), std::string::npos);

@@ -92,7 +92,8 @@ void OffscreenContext::Close() {
   eglMakeCurrent(r.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   if (r.surface != EGL_NO_SURFACE) eglDestroySurface(r.display, r.surface);
   if (r.context != EGL_NO_CONTEXT) eglDestroyContext(r.display, r.context);
-  eglTerminate(r.display);
+  // The display stays initialised: terminating it unloads Mesa's driver and orphans what the
+  // driver still holds, and a later Open gets the same display back anyway.
   r = Impl{};
 }
 
