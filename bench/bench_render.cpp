@@ -3,6 +3,7 @@
 // effect and the HUD. Measures the renderer offscreen (each frame finished) and its CPU planning
 // alone; the draw calls and triangles of the frame are reported as counters.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -200,6 +201,9 @@ void BM_BusyTreatmentFrame_Offscreen(benchmark::State& state) {
     state.counters["triangles"] = static_cast<double>(s.triangles);
     state.counters["mesh_draws"] = static_cast<double>(frame.list.meshes.size());
     state.counters["gl_errors"] = renderer.glErrorCount();
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    state.counters["peak_rss_mb"] = static_cast<double>(use.ru_maxrss) / 1024.0;
     if (const char* shot = std::getenv("CLINIC_BENCH_SHOT")) plat::SaveScreenshot(renderer, shot, error);
   }
 }
