@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -191,11 +192,22 @@ void BM_BusyTreatmentFrame_Offscreen(benchmark::State& state) {
       state.SkipWithError(error.c_str());
       return;
     }
+    // CPU time of every thread (the software rasteriser draws on many), steadier than wall time
+    // on a shared machine.
+    auto cpuSeconds = [] {
+      rusage u{};
+      getrusage(RUSAGE_SELF, &u);
+      return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+             static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+    };
+    const double cpuStart = cpuSeconds();
     for (auto _ : state) {
       renderer.BeginFrame(kW, kH);
       renderer.Submit(frame.list);
       renderer.EndFrame();
     }
+    state.counters["all_threads_cpu_ms"] =
+        (cpuSeconds() - cpuStart) * 1000.0 / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     const plat::RenderStats s = renderer.LastFrameStats();
     state.counters["draw_calls"] = s.drawCalls;
     state.counters["triangles"] = static_cast<double>(s.triangles);

@@ -68,12 +68,17 @@ layout(location = 0) out vec4 oColor;
 const vec2 kTaps[8] = vec2[8](vec2(-0.613, 0.617), vec2(0.170, -0.040), vec2(-0.299, -0.792), vec2(0.645, 0.493),
                               vec2(-0.651, -0.172), vec2(0.422, -0.541), vec2(-0.094, 0.929), vec2(0.941, -0.167));
 
-// Eight taps on a disc turned by a per-pixel angle: the penumbra reads as soft grain, not bands.
+// Eight taps on a disc turned by one of four angles in a 2 x 2 pixel pattern: the penumbra reads
+// as soft grain, not bands, and no trigonometry runs per pixel.
+const vec4 kTurns[4] = vec4[4](vec4(1.0, 0.0, 0.0, 1.0), vec4(0.7071, 0.7071, -0.7071, 0.7071),
+                               vec4(0.3827, 0.9239, -0.9239, 0.3827), vec4(0.9239, -0.3827, 0.3827, 0.9239));
+
 float SunVisible(vec3 s) {
   if (uShadowOn < 0.5 || s.x < 0.0 || s.y < 0.0 || s.x > 1.0 || s.y > 1.0) return 1.0;
   float ref = min(s.z, 1.0);
-  float turn = 6.2831853 * fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
-  mat2 spin = mat2(cos(turn), sin(turn), -sin(turn), cos(turn));
+  ivec2 px = ivec2(gl_FragCoord.xy) & 1;
+  vec4 t = kTurns[px.x + 2 * px.y];
+  mat2 spin = mat2(t.x, t.y, t.z, t.w);
   float lit = 0.0;
   for (int i = 0; i < 8; ++i) lit += texture(uShadowMap, vec3(s.xy + spin * kTaps[i] * uShadowTexel, ref));
   return lit * 0.125;

@@ -241,8 +241,11 @@ void ScenePlanner::Plan(const DrawList& list, const std::vector<PlanMesh>& meshe
     out.transparent.push_back(draw);
   }
 
-  // The merged stream, bucket after bucket, so each pass draws one contiguous range.
+  // The merged stream, bucket after bucket, so each pass draws one contiguous range. Opaque
+  // pieces go near to far, so the depth test spares the shading of what lies behind them.
   std::uint32_t marks[6] = {};
+  auto nearFirst = [](const Ref& a, const Ref& b) { return a.distance < b.distance; };
+  for (int b = 0; b < 4; ++b) std::stable_sort(buckets_[b].begin(), buckets_[b].end(), nearFirst);
   std::stable_sort(buckets_[4].begin(), buckets_[4].end(), farFirst);
   for (int b = 0; b < 5; ++b) {
     marks[b] = static_cast<std::uint32_t>(out.indices.size());
