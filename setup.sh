@@ -1,9 +1,10 @@
 #!/bin/sh
 # Installs the Debian packages the game builds and tests with; skips what is already there.
+# libgl1-mesa-dri is Mesa's software renderer: offscreen drawing and Xvfb need it without a GPU.
 set -eu
 PACKAGES="build-essential cmake ninja-build pkg-config libsdl2-dev libegl-dev libgles-dev \
 libsqlite3-dev nlohmann-json3-dev libfmt-dev libglm-dev libstb-dev libtinygltf-dev libopenal-dev fonts-dejavu-core \
-googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth"
+googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libgl1-mesa-dri"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -1,5 +1,6 @@
 #include "app/Cli.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -17,6 +18,33 @@ Parsed ParseNumber(const std::string& s, T& out) {
   if (p != e) return Parsed::NotANumber;
   if (ec == std::errc::result_out_of_range) return Parsed::TooLarge;
   return ec == std::errc() ? Parsed::Ok : Parsed::NotANumber;
+}
+
+// "WIDTHxHEIGHT", each side a whole number of pixels.
+bool ParseSize(const std::string& s, int& w, int& h) {
+  const auto x = s.find('x');
+  if (x == std::string::npos) return false;
+  return ParseNumber(s.substr(0, x), w) == Parsed::Ok && ParseNumber(s.substr(x + 1), h) == Parsed::Ok;
+}
+
+bool EndsWithPng(const std::string& s) {
+  if (s.size() < 5) return false;
+  std::string end = s.substr(s.size() - 4);
+  for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return end == ".png";
+}
+
+// Flags that cannot go together, checked once every flag is read.
+bool CheckDrawingFlags(const CliOptions& o, std::string& error) {
+  if (o.headless && o.offscreen) {
+    error = "--headless and --offscreen exclude each other";
+    return false;
+  }
+  if (o.headless && !o.screenshotPath.empty()) {
+    error = "--screenshot needs drawing: use it with --offscreen or the window, not --headless";
+    return false;
+  }
+  return true;
 }
 }  // namespace
 
@@ -42,6 +70,11 @@ const char* CliUsage() {
          "  --assets DIR          asset folder\n"
          "  --ads ready|none|fail behaviour of the local ad layer (default ready)\n"
          "  --log-level LEVEL     info, warning, error or off (default info)\n"
+         "  --offscreen           draw without a display (EGL), as fast as the CPU allows\n"
+         "  --screenshot FILE.png save the last frame (window or --offscreen)\n"
+         "  --size WxH            window or offscreen size in pixels (default 450x800)\n"
+         "  --stats               print frame times, draw calls and memory at exit\n"
+         "  --max-fps N           cap the window's frame rate\n"
          "  --help                this text\n";
 }
 
@@ -135,6 +168,37 @@ std::optional<CliOptions> ParseCli(const std::vector<std::string>& args, std::st
         error = "--log-level: '" + v + "' is not one of info, warning, error, off";
         return std::nullopt;
       }
+    } else if (a == "--offscreen") {
+      o.offscreen = true;
+    } else if (a == "--stats") {
+      o.stats = true;
+    } else if (a == "--size") {
+      if (!value(v)) return std::nullopt;
+      int w = 0, h = 0;
+      if (!ParseSize(v, w, h) || w < 16 || h < 16 || w > 8192 || h > 8192) {
+        error = "--size: '" + v + "' is not WIDTHxHEIGHT with sides from 16 to 8192 pixels";
+        return std::nullopt;
+      }
+      o.width = w;
+      o.height = h;
+    } else if (a == "--max-fps") {
+      if (!value(v)) return std::nullopt;
+      if (ParseNumber(v, o.maxFps) != Parsed::Ok || o.maxFps < 1 || o.maxFps > 1000) {
+        error = "--max-fps: '" + v + "' is not a whole number from 1 to 1000";
+        return std::nullopt;
+      }
+    } else if (a == "--screenshot") {
+      if (!value(o.screenshotPath)) return std::nullopt;
+      const std::filesystem::path dir = std::filesystem::path(o.screenshotPath).parent_path();
+      std::error_code ec;
+      if (!EndsWithPng(o.screenshotPath)) {
+        error = "--screenshot: '" + o.screenshotPath + "' is not a .png file name";
+        return std::nullopt;
+      }
+      if (!dir.empty() && !std::filesystem::is_directory(dir, ec)) {
+        error = "--screenshot: the folder '" + dir.string() + "' does not exist";
+        return std::nullopt;
+      }
     } else {
       error = "unknown option '" + a + "' (see --help)";
       return std::nullopt;
@@ -145,5 +209,6 @@ std::optional<CliOptions> ParseCli(const std::vector<std::string>& args, std::st
     error = "--seconds: '" + secondsText + "' at " + std::to_string(o.fps) + " fps is more frames than a run can count";
     return std::nullopt;
   }
+  if (!CheckDrawingFlags(o, error)) return std::nullopt;
   return o;
 }

@@ -21,6 +21,13 @@ struct CliOptions {
   std::string scriptPath;  // empty: no automation script
   LocalAdLayer::Mode ads = LocalAdLayer::Mode::Ready;
   plat::LogLevel logLevel = plat::LogLevel::Info;
+  // Drawing: the window, or --offscreen (EGL, no display); --headless draws nothing.
+  bool offscreen = false;
+  std::string screenshotPath;  // written at the end of the run; empty: none
+  int width = 450;             // window or offscreen size in pixels
+  int height = 800;
+  bool stats = false;
+  int maxFps = 0;              // 0: the display's rate
 };
 
 // Parses argv; on a wrong flag or value returns nothing and sets `error` to a one-line message.

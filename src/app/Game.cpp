@@ -8,6 +8,7 @@
 #include "frame/boot/Launch.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
+#include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/loop/FrameLoop.h"
 #include "platform/prefs/PreferenceStore.h"
@@ -30,6 +31,8 @@ void Game::Boot(const CliOptions& o) {
   else plat::Random::SeedFromClock();
 
   if (!o.assetsDir.empty()) plat::Resources::SetRoot(o.assetsDir);
+  // The window front end reports its real size as soon as it has one.
+  plat::Input::SetScreenSize(o.width, o.height);
 
   const std::string save = o.savePath.empty() ? DefaultSavePath() : o.savePath;
   plat::PreferenceStore::Main().Open(save);  // problems are logged; the game runs on defaults
@@ -38,7 +41,7 @@ void Game::Boot(const CliOptions& o) {
   AdLayer::SetCurrent(std::make_unique<LocalAdLayer>(o.ads));
 
   WiringOptions wiring;
-  wiring.audioDevice = !o.headless;
+  wiring.audioDevice = !o.headless && !o.offscreen;  // offscreen runs are tests and screenshots
   wiring.mute = o.mute;
   InstallWiring(wiring);
   // The start scene holds one object: the boot component's.

@@ -5,8 +5,11 @@
 #include "app/Cli.h"
 #include "app/Game.h"
 #include "app/HeadlessFrontEnd.h"
+#include "app/OffscreenFrontEnd.h"
+#include "app/WindowFrontEnd.h"
 #include "app/QuitSignals.h"
 #include "platform/log/Log.h"
+#include "platform/render/Camera.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -21,9 +24,22 @@ int main(int argc, char** argv) {
     return 0;
   }
   QuitSignals::Install();
+  plat::Log::SetLevel(options->logLevel);
+  plat::Camera::SetScreenAspect(static_cast<float>(options->width) / static_cast<float>(options->height));
+  // The window or the offscreen context opens before the boot, so a machine that cannot draw
+  // stops here, with one line, before the save is touched.
+  WindowFrontEnd window;
+  OffscreenFrontEnd offscreen;
+  if (options->offscreen || !options->headless) {
+    const bool ok = options->offscreen ? offscreen.Open(*options, error) : window.Open(*options, error);
+    if (!ok) {
+      std::fprintf(stderr, "clinic: %s\n", error.c_str());
+      return 1;
+    }
+  }
   Game game;
   game.Boot(*options);
-  if (!options->headless)
-    plat::Log::Warning("this build has no window front end yet; running headless");
+  if (options->offscreen) return offscreen.Run(game, *options);
+  if (!options->headless) return window.Run(game, *options);
   return RunHeadless(game, *options);
 }

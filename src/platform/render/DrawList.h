@@ -69,14 +69,17 @@ struct UiDraw {
   Fill fill = Fill::None;
   float fillAmount = 1.0f;
   float cornerRadius = 0.0f;  // pixels
+  // Horizontal fills from the left, vertical from the bottom, radial clockwise from the top.
   glm::vec2 shadowOffset{0.0f};
-  glm::vec4 shadowColor{0.0f};  // alpha 0: no shadow
+  glm::vec4 shadowColor{0.0f};  // alpha 0: no shadow (quads and texts)
+  float shadowBlur = -1.0f;     // pixels; below 0: soft in proportion to the offset
   // Text: laid out inside [min, max]
   std::string_view text;
   float fontPx = 0.0f;
   TextAlign align = TextAlign::Center;
   bool bold = true;
   glm::vec4 outline{0.0f};  // alpha 0: none
+  float outlineWidth = 0.0f;  // pixels; 0: a tenth of the font size
 };
 
 struct DrawList {

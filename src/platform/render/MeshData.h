@@ -11,7 +11,8 @@
 
 namespace plat {
 
-// Flat-coloured surface of one primitive; a texture where the model has one.
+// Flat-coloured surface of one primitive; a texture where the model has one. Colours are linear
+// (as glTF stores them); the renderer converts its lit result to the screen's sRGB.
 struct Material {
   glm::vec4 baseColor{1.0f};
   glm::vec3 emissive{0.0f};
@@ -22,10 +23,12 @@ struct Material {
 struct Vertex {
   glm::vec3 position{0.0f};
   glm::vec3 normal{0.0f, 1.0f, 0.0f};
-  glm::vec2 uv{0.0f};
+  glm::vec2 uv{0.0f};  // v from the top of the image, as in glTF
+  glm::vec4 color{1.0f};  // linear; multiplies the material's base colour (baked gradients, shading)
 };
 
-// Triangles sharing one material.
+// Triangles sharing one material, counter-clockwise seen from their front side (a loader that
+// mirrors glTF's right-handed space into ours reverses each triangle's order).
 struct Primitive {
   std::vector<Vertex> vertices;
   std::vector<std::uint32_t> indices;

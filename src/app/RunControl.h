@@ -1,0 +1,42 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/Cli.h"
+#include "app/ScriptRunner.h"
+
+class Game;
+
+// Exit code of a run whose script could not be read or had a line that failed.
+inline constexpr int kExitScriptFailed = 1;
+
+// What every front end's loop shares: the --frames / --seconds limit, quit signals and the
+// --script runner. Each frame: if (!run.BeforeFrame()) stop; run the frame; run.AfterFrame(step).
+class RunControl {
+ public:
+  explicit RunControl(const CliOptions& options);
+  ~RunControl();
+
+  // Loads the script, if any; false with the message printed (then exit with ExitCode()).
+  bool Start();
+  // A front end that draws offers screenshots to the script.
+  void SetScreenshot(std::function<bool(const std::string& file, std::string& error)> take);
+  // False when the run is over: the limit is reached, a quit was asked for, or the script ended.
+  bool BeforeFrame();
+  void AfterFrame(float step);
+  // The script ends the run when it ends, except in a window, where the player takes over.
+  void SetKeepRunningAfterScript(bool keep) { keepRunning_ = keep; }
+
+  // The process exit code after game.Quit(): a failed script first, then the game's own.
+  int ExitCode(const Game& game) const;
+
+ private:
+  const CliOptions& o_;
+  std::unique_ptr<ScriptRunner> script_;
+  long frames_ = 0;
+  double played_ = 0;
+  long maxFrames_ = -1;
+  bool scriptFailed_ = false;
+  bool keepRunning_ = false;
+};

@@ -1,0 +1,879 @@
+#include "platform/gles/GlesRenderer.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <set>
+#include <unordered_map>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/gles/GlesShaders.h"
+#include "platform/gles/GlyphAtlas.h"
+#include "platform/gles/ScenePlan.h"
+#include "platform/gles/UiPlan.h"
+#include "platform/log/Log.h"
+#include "platform/render/RenderStore.h"
+
+namespace plat {
+
+namespace {
+// Attribute slots shared by the mesh programs (see the shaders).
+enum : GLuint { kPos = 0, kNormal, kColor, kEmissive, kUv, kWorld0, kWorld1, kWorld2, kWorld3, kTint };
+// Texture units: the glyph atlas keeps its own, so glyphs never split a UI batch.
+enum : GLint { kUnitGlyphs = 0, kUnitImage = 1, kUnitShadow = 2 };
+
+std::uint64_t Key(std::uint32_t index, std::uint32_t generation) {
+  return (static_cast<std::uint64_t>(index) << 32) | generation;
+}
+
+// The sun: from the upper left, a little in front of the room.
+const glm::vec3 kToLight = glm::normalize(glm::vec3(-0.50f, 0.80f, -0.38f));
+const glm::vec3 kSunColor(0.56f, 0.53f, 0.47f);
+const glm::vec3 kSkyColor(0.60f, 0.62f, 0.66f);
+const glm::vec3 kGroundColor(0.44f, 0.40f, 0.37f);
+const glm::vec3 kRimColor(0.16f, 0.155f, 0.15f);
+const float kPenumbra = 0.06f;  // world units of soft shadow edge
+
+GLuint Compile(GLenum type, const char* source, std::string& error) {
+  GLuint s = glCreateShader(type);
+  glShaderSource(s, 1, &source, nullptr);
+  glCompileShader(s);
+  GLint ok = GL_FALSE;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (ok) return s;
+  char log[1024] = {};
+  glGetShaderInfoLog(s, sizeof log, nullptr, log);
+  error = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
+  glDeleteShader(s);
+  return 0;
+}
+
+GLuint Link(const char* vs, const char* fs, const char* name, std::string& error) {
+  std::string why;
+  const GLuint v = Compile(GL_VERTEX_SHADER, vs, why);
+  const GLuint f = v ? Compile(GL_FRAGMENT_SHADER, fs, why) : 0;
+  if (!v || !f) {
+    if (v) glDeleteShader(v);
+    error = std::string("the ") + name + " program does not compile: " + why;
+    return 0;
+  }
+  GLuint p = glCreateProgram();
+  glAttachShader(p, v);
+  glAttachShader(p, f);
+  glLinkProgram(p);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = GL_FALSE;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (ok) return p;
+  char log[1024] = {};
+  glGetProgramInfoLog(p, sizeof log, nullptr, log);
+  error = std::string("the ") + name + " program does not link: " + log;
+  glDeleteProgram(p);
+  return 0;
+}
+
+void MeshAttributes() {
+  const GLsizei stride = sizeof(PackedVertex);
+  glEnableVertexAttribArray(kPos);
+  glVertexAttribPointer(kPos, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(PackedVertex, position)));
+  glEnableVertexAttribArray(kNormal);
+  glVertexAttribPointer(kNormal, 3, GL_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(PackedVertex, normal)));
+  glEnableVertexAttribArray(kColor);
+  glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(PackedVertex, color)));
+  glEnableVertexAttribArray(kEmissive);
+  glVertexAttribPointer(kEmissive, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                        reinterpret_cast<void*>(offsetof(PackedVertex, emissive)));
+  glEnableVertexAttribArray(kUv);
+  glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(PackedVertex, uv)));
+}
+
+// Points the instance attributes of the bound vertex array at instances from `first` on.
+void InstanceAttributes(std::uint32_t first) {
+  const GLsizei stride = sizeof(InstanceData);
+  const std::size_t base = static_cast<std::size_t>(first) * sizeof(InstanceData);
+  for (GLuint i = 0; i < 4; ++i) {
+    glEnableVertexAttribArray(kWorld0 + i);
+    glVertexAttribPointer(kWorld0 + i, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + i * 16));
+    glVertexAttribDivisor(kWorld0 + i, 1);
+  }
+  glEnableVertexAttribArray(kTint);
+  glVertexAttribPointer(kTint, 4, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(base + offsetof(InstanceData, tint)));
+  glVertexAttribDivisor(kTint, 1);
+}
+
+// The merged stream is in world space already: identity transform, no tint.
+void ConstantInstance() {
+  glVertexAttrib4f(kWorld0, 1, 0, 0, 0);
+  glVertexAttrib4f(kWorld1, 0, 1, 0, 0);
+  glVertexAttrib4f(kWorld2, 0, 0, 1, 0);
+  glVertexAttrib4f(kWorld3, 0, 0, 0, 1);
+  glVertexAttrib4f(kTint, 1, 1, 1, 1);
+}
+
+void* IndexOffset(std::uint32_t first) { return reinterpret_cast<void*>(static_cast<std::size_t>(first) * 4); }
+
+template <class T>
+void Stream(GLenum target, GLuint buffer, const std::vector<T>& data) {
+  glBindBuffer(target, buffer);
+  // A fresh store each frame lets the driver keep drawing from last frame's copy.
+  glBufferData(target, static_cast<GLsizeiptr>(data.size() * sizeof(T)), data.empty() ? nullptr : data.data(),
+               GL_STREAM_DRAW);
+}
+}  // namespace
+
+struct GlesRenderer::Impl {
+  Options opt;
+  RenderStore* store = nullptr;
+  bool ready = false;
+
+  GLuint lit = 0, shadow = 0, billboard = 0, ui = 0;
+  struct {
+    GLint viewProj, shadowMatrix, normalOffset, toLight, sun, sky, ground, rim, eye, image, useImage, shadowMap,
+        shadowOn, shadowTexel;
+  } litU{};
+  GLint shadowViewProj = -1, billboardViewProj = -1, billboardImage = -1, uiToClip = -1, uiGlyphs = -1, uiImage = -1;
+
+  GLuint mergedVao = 0, mergedVbo = 0, mergedIbo = 0, instanceVbo = 0;
+  GLuint billboardVao = 0, billboardVbo = 0, billboardIbo = 0;
+  GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
+  GLuint glyphTex = 0, whiteTex = 0;
+  GLuint shadowFbo = 0, shadowTex = 0;
+  int shadowSize = 0;
+
+  // Frame targets: multisampled (when offered) resolved into a plain one.
+  GLuint msFbo = 0, msColor = 0, msDepth = 0, resolveFbo = 0, resolveColor = 0, resolveDepth = 0;
+  int targetW = 0, targetH = 0, samples = 0;
+  bool frameOpen = false, frameDrawn = false;
+
+  struct GpuMesh {
+    MeshId id;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    PackedMesh packed;
+    bool live = false;
+  };
+  std::vector<GpuMesh> meshes;
+  std::vector<int> freeSlots;
+  std::unordered_map<std::uint64_t, int> meshSlot;
+  struct GpuTexture {
+    TextureId id;
+    GLuint name = 0;
+  };
+  std::unordered_map<std::uint64_t, GpuTexture> textures;
+  std::uint64_t seenRevision = 0;
+
+  GlyphAtlas atlas;
+  ScenePlanner planner;
+  ScenePlan plan;
+  std::vector<PlanMesh> planMeshes;
+  BillboardPlan billboards;
+  UiPlanner uiPlanner;
+  UiPlan uiPlan;
+
+  RenderStats frame, last;
+  int errorCount = 0;
+  std::set<std::pair<unsigned, std::string>> errorsLogged;
+  std::string device;
+
+  void Check(const char* pass) {
+    for (int i = 0; i < 32; ++i) {
+      const GLenum e = glGetError();
+      if (e == GL_NO_ERROR) return;
+      ++errorCount;
+      if (errorsLogged.insert({e, pass}).second) {
+        char line[96];
+        std::snprintf(line, sizeof line, "GL error 0x%04x in the %s pass", e, pass);
+        Log::Error(line);
+      }
+    }
+  }
+  // Per pass in debug builds; once a frame otherwise, where a query can stall the pipeline.
+  void CheckPass(const char* pass) {
+#ifndef NDEBUG
+    Check(pass);
+#else
+    (void)pass;
+#endif
+  }
+
+  void DrawElements(GLenum mode, std::uint32_t count, std::uint32_t first, std::uint32_t instances = 1) {
+    if (count == 0 || instances == 0) return;
+    if (instances == 1) glDrawElements(mode, static_cast<GLsizei>(count), GL_UNSIGNED_INT, IndexOffset(first));
+    else
+      glDrawElementsInstanced(mode, static_cast<GLsizei>(count), GL_UNSIGNED_INT, IndexOffset(first),
+                              static_cast<GLsizei>(instances));
+    ++frame.drawCalls;
+    frame.triangles += static_cast<std::int64_t>(count / 3) * instances;
+  }
+
+  bool Init(std::string& error);
+  void Release();
+  void EnsureTarget(int w, int h);
+  void DropStale();
+  int MeshSlotFor(MeshId id);
+  GLuint TextureFor(TextureId id);
+  void UploadGlyphs();
+  void Submit(const DrawList& list);
+  bool ShadowPass(glm::mat4& shadowMatrix, float& normalOffset, float& penumbra);
+  void MeshPass(const DrawList& list, bool shadowsOn, const glm::mat4& shadowMatrix, float normalOffset, float penumbra);
+  void BillboardPass(const DrawList& list);
+  void UiPass(const DrawList& list);
+  void EndFrame();
+};
+
+bool GlesRenderer::Impl::Init(std::string& error) {
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  if (!version) {
+    error = "no current OpenGL ES context";
+    return false;
+  }
+  int major = 0;
+  if (std::sscanf(version, "OpenGL ES %d", &major) != 1 || major < 3) {
+    error = std::string("OpenGL ES 3.0 is needed, the context offers '") + version + "'";
+    return false;
+  }
+  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  device = std::string(renderer ? renderer : "?") + " | " + version;
+
+  lit = Link(shaders::kLitVertex, shaders::kLitFragment, "mesh", error);
+  shadow = lit ? Link(shaders::kShadowVertex, shaders::kShadowFragment, "shadow", error) : 0;
+  billboard = shadow ? Link(shaders::kBillboardVertex, shaders::kBillboardFragment, "particle", error) : 0;
+  ui = billboard ? Link(shaders::kUiVertex, shaders::kUiFragment, "UI", error) : 0;
+  if (!ui) return false;
+
+  litU = {glGetUniformLocation(lit, "uViewProj"),   glGetUniformLocation(lit, "uShadowMatrix"),
+          glGetUniformLocation(lit, "uNormalOffset"), glGetUniformLocation(lit, "uToLight"),
+          glGetUniformLocation(lit, "uSunColor"),   glGetUniformLocation(lit, "uSkyColor"),
+          glGetUniformLocation(lit, "uGroundColor"), glGetUniformLocation(lit, "uRimColor"),
+          glGetUniformLocation(lit, "uEye"),        glGetUniformLocation(lit, "uImage"),
+          glGetUniformLocation(lit, "uUseImage"),   glGetUniformLocation(lit, "uShadowMap"),
+          glGetUniformLocation(lit, "uShadowOn"),   glGetUniformLocation(lit, "uShadowTexel")};
+  shadowViewProj = glGetUniformLocation(shadow, "uLightViewProj");
+  billboardViewProj = glGetUniformLocation(billboard, "uViewProj");
+  billboardImage = glGetUniformLocation(billboard, "uImage");
+  uiToClip = glGetUniformLocation(ui, "uToClip");
+  uiGlyphs = glGetUniformLocation(ui, "uGlyphs");
+  uiImage = glGetUniformLocation(ui, "uImage");
+  glUseProgram(lit);
+  glUniform1i(litU.image, kUnitImage);
+  glUniform1i(litU.shadowMap, kUnitShadow);
+  glUseProgram(billboard);
+  glUniform1i(billboardImage, kUnitImage);
+  glUseProgram(ui);
+  glUniform1i(uiGlyphs, kUnitGlyphs);
+  glUniform1i(uiImage, kUnitImage);
+  glUseProgram(0);
+
+  glGenBuffers(1, &instanceVbo);
+  glGenVertexArrays(1, &mergedVao);
+  glGenBuffers(1, &mergedVbo);
+  glGenBuffers(1, &mergedIbo);
+  glBindVertexArray(mergedVao);
+  glBindBuffer(GL_ARRAY_BUFFER, mergedVbo);
+  MeshAttributes();
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mergedIbo);
+
+  glGenVertexArrays(1, &billboardVao);
+  glGenBuffers(1, &billboardVbo);
+  glGenBuffers(1, &billboardIbo);
+  glBindVertexArray(billboardVao);
+  glBindBuffer(GL_ARRAY_BUFFER, billboardVbo);
+  {
+    const GLsizei s = sizeof(BillboardVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(BillboardVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(BillboardVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, s, reinterpret_cast<void*>(offsetof(BillboardVertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(BillboardVertex, textured)));
+  }
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, billboardIbo);
+
+  glGenVertexArrays(1, &uiVao);
+  glGenBuffers(1, &uiVbo);
+  glGenBuffers(1, &uiIbo);
+  glBindVertexArray(uiVao);
+  glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+  {
+    const GLsizei s = sizeof(UiVertex);
+    struct A {
+      GLuint slot;
+      GLint size;
+      GLenum type;
+      GLboolean norm;
+      std::size_t offset;
+    };
+    const A attrs[] = {{0, 2, GL_FLOAT, GL_FALSE, offsetof(UiVertex, position)},
+                       {1, 2, GL_FLOAT, GL_FALSE, offsetof(UiVertex, local)},
+                       {2, 2, GL_FLOAT, GL_FALSE, offsetof(UiVertex, uv)},
+                       {3, 4, GL_FLOAT, GL_FALSE, offsetof(UiVertex, shape)},
+                       {4, 4, GL_FLOAT, GL_FALSE, offsetof(UiVertex, fill)},
+                       {5, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(UiVertex, color)},
+                       {6, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(UiVertex, outline)}};
+    for (const A& a : attrs) {
+      glEnableVertexAttribArray(a.slot);
+      glVertexAttribPointer(a.slot, a.size, a.type, a.norm, s, reinterpret_cast<void*>(a.offset));
+    }
+  }
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo);
+  glBindVertexArray(0);
+
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  const unsigned char white[4] = {255, 255, 255, 255};
+  glGenTextures(1, &whiteTex);
+  glBindTexture(GL_TEXTURE_2D, whiteTex);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+  const std::string font = opt.fontFile.empty() ? std::string(GlyphAtlas::DefaultFontFile()) : opt.fontFile;
+  std::string fontError;
+  if (!atlas.Load(font, fontError)) Log::Error("texts are not drawn: " + fontError);
+  glGenTextures(1, &glyphTex);
+  glBindTexture(GL_TEXTURE_2D, glyphTex);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, GlyphAtlas::kSize, GlyphAtlas::kSize, 0, GL_RED, GL_UNSIGNED_BYTE,
+               atlas.pixels().data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  int y0 = 0, y1 = 0;
+  atlas.TakeDirtyRows(y0, y1);
+
+  // A depth texture is bound to the shadow sampler even without shadows (WebGL checks the type).
+  shadowSize = std::max(opt.shadowMapSize, 0);
+  glGenTextures(1, &shadowTex);
+  glBindTexture(GL_TEXTURE_2D, shadowTex);
+  const int size = shadowSize > 0 ? shadowSize : 1;
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  if (shadowSize > 0) {
+    glGenFramebuffers(1, &shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      Log::Warning("the shadow map cannot be drawn on this device; shadows are off");
+      glDeleteFramebuffers(1, &shadowFbo);
+      shadowFbo = 0;
+      shadowSize = 0;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
+
+  GLint maxSamples = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  samples = std::clamp(opt.samples, 0, static_cast<int>(maxSamples));
+  if (samples < 2) samples = 0;
+  seenRevision = store->revision();
+  Check("setup");
+  ready = true;
+  return true;
+}
+
+void GlesRenderer::Impl::EnsureTarget(int w, int h) {
+  if (w == targetW && h == targetH && resolveFbo) return;
+  GLuint fbos[2] = {msFbo, resolveFbo};
+  GLuint rbs[4] = {msColor, msDepth, resolveColor, resolveDepth};
+  glDeleteFramebuffers(2, fbos);
+  glDeleteRenderbuffers(4, rbs);
+  msFbo = msColor = msDepth = resolveFbo = resolveColor = resolveDepth = 0;
+  targetW = w;
+  targetH = h;
+
+  auto renderbuffer = [&](GLenum format, int s) {
+    GLuint rb = 0;
+    glGenRenderbuffers(1, &rb);
+    glBindRenderbuffer(GL_RENDERBUFFER, rb);
+    if (s > 0) glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, format, w, h);
+    else glRenderbufferStorage(GL_RENDERBUFFER, format, w, h);
+    return rb;
+  };
+  glGenFramebuffers(1, &resolveFbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
+  resolveColor = renderbuffer(GL_RGBA8, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor);
+  if (samples > 0) {
+    glGenFramebuffers(1, &msFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, msFbo);
+    msColor = renderbuffer(GL_RGBA8, samples);
+    msDepth = renderbuffer(GL_DEPTH_COMPONENT24, samples);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      Log::Warning("multisampling is not available at this size; drawing without it");
+      glDeleteFramebuffers(1, &msFbo);
+      GLuint dead[2] = {msColor, msDepth};
+      glDeleteRenderbuffers(2, dead);
+      msFbo = msColor = msDepth = 0;
+      samples = 0;
+    }
+  }
+  if (samples == 0) {
+    glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
+    resolveDepth = renderbuffer(GL_DEPTH_COMPONENT24, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, resolveDepth);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    Log::Error("the frame target of " + std::to_string(w) + "x" + std::to_string(h) + " pixels is not complete");
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  frameDrawn = false;
+}
+
+void GlesRenderer::Impl::DropStale() {
+  if (store->revision() == seenRevision) return;
+  seenRevision = store->revision();
+  for (int slot = 0; slot < static_cast<int>(meshes.size()); ++slot) {
+    GpuMesh& m = meshes[slot];
+    if (!m.live || store->Mesh(m.id)) continue;
+    glDeleteVertexArrays(1, &m.vao);
+    GLuint buffers[2] = {m.vbo, m.ibo};
+    glDeleteBuffers(2, buffers);
+    meshSlot.erase(Key(m.id.index, m.id.generation));
+    m = GpuMesh{};
+    freeSlots.push_back(slot);
+  }
+  for (auto it = textures.begin(); it != textures.end();) {
+    if (store->Texture(it->second.id)) {
+      ++it;
+      continue;
+    }
+    glDeleteTextures(1, &it->second.name);
+    it = textures.erase(it);
+  }
+}
+
+int GlesRenderer::Impl::MeshSlotFor(MeshId id) {
+  if (!id) return -1;
+  if (auto it = meshSlot.find(Key(id.index, id.generation)); it != meshSlot.end()) return it->second;
+  const MeshData* data = store->Mesh(id);
+  if (!data) return -1;
+  int slot;
+  if (!freeSlots.empty()) {
+    slot = freeSlots.back();
+    freeSlots.pop_back();
+  } else {
+    slot = static_cast<int>(meshes.size());
+    meshes.emplace_back();
+  }
+  GpuMesh& m = meshes[slot];
+  m.id = id;
+  m.live = true;
+  PackMesh(*data, m.packed);
+  glGenVertexArrays(1, &m.vao);
+  glGenBuffers(1, &m.vbo);
+  glGenBuffers(1, &m.ibo);
+  glBindVertexArray(m.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.packed.vertices.size() * sizeof(PackedVertex)),
+               m.packed.vertices.data(), GL_STATIC_DRAW);
+  MeshAttributes();
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.packed.indices.size() * 4), m.packed.indices.data(),
+               GL_STATIC_DRAW);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+  InstanceAttributes(0);
+  glBindVertexArray(0);
+  meshSlot.emplace(Key(id.index, id.generation), slot);
+  return slot;
+}
+
+GLuint GlesRenderer::Impl::TextureFor(TextureId id) {
+  if (!id) return whiteTex;
+  if (auto it = textures.find(Key(id.index, id.generation)); it != textures.end()) return it->second.name;
+  const Sprite* s = store->Texture(id);
+  if (!s) return whiteTex;  // a stale id: drawn plain rather than not at all
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  const bool whole = s->width > 0 && s->height > 0 &&
+                     s->rgba.size() >= static_cast<std::size_t>(s->width) * static_cast<std::size_t>(s->height) * 4;
+  if (whole) {
+    // Rows from the top go in first, so v = 0 is the top of the image, as uvs expect.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s->width, s->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, s->rgba.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  } else {
+    Log::Error("image '" + s->name + "' has no pixels; drawn white");
+    const unsigned char white[4] = {255, 255, 255, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  textures.emplace(Key(id.index, id.generation), GpuTexture{id, name});
+  return name;
+}
+
+void GlesRenderer::Impl::UploadGlyphs() {
+  int y0 = 0, y1 = 0;
+  if (!atlas.TakeDirtyRows(y0, y1)) return;
+  glBindTexture(GL_TEXTURE_2D, glyphTex);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, GlyphAtlas::kSize, y1 - y0, GL_RED, GL_UNSIGNED_BYTE,
+                  atlas.pixels().data() + static_cast<std::size_t>(y0) * GlyphAtlas::kSize);
+}
+
+bool GlesRenderer::Impl::ShadowPass(glm::mat4& shadowMatrix, float& normalOffset, float& penumbra) {
+  if (shadowSize <= 0 || !plan.anyCaster) return false;
+  // An orthographic view from the sun around the casters, its square snapped to whole texels and
+  // its size to steps, so shadows do not shimmer as characters move.
+  const glm::vec3 centre = (plan.casterMin + plan.casterMax) * 0.5f;
+  const float radius = std::max(glm::length(plan.casterMax - plan.casterMin) * 0.5f, 0.5f);
+  const glm::vec3 up = std::abs(kToLight.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+  const glm::mat4 view = glm::lookAtLH(centre + kToLight * radius * 2.0f, centre, up);
+  glm::vec3 lo(1e30f), hi(-1e30f);
+  for (int c = 0; c < 8; ++c) {
+    const glm::vec3 p((c & 1) ? plan.casterMax.x : plan.casterMin.x, (c & 2) ? plan.casterMax.y : plan.casterMin.y,
+                      (c & 4) ? plan.casterMax.z : plan.casterMin.z);
+    const glm::vec3 v = glm::vec3(view * glm::vec4(p, 1.0f));
+    lo = glm::min(lo, v);
+    hi = glm::max(hi, v);
+  }
+  const float step = 0.5f;
+  const float extent = std::ceil((std::max(hi.x - lo.x, hi.y - lo.y) + 0.2f) / step) * step;
+  const float texel = extent / static_cast<float>(shadowSize);
+  const glm::vec2 mid = glm::floor(glm::vec2((lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f) / texel) * texel;
+  // Receivers lie beyond the casters; their depth is clamped to the far plane, which reads as lit.
+  const glm::mat4 proj = glm::orthoLH_NO(mid.x - extent * 0.5f, mid.x + extent * 0.5f, mid.y - extent * 0.5f,
+                                         mid.y + extent * 0.5f, lo.z - 0.5f, hi.z + radius * 2.0f);
+  const glm::mat4 lightViewProj = proj * view;
+  const glm::mat4 toTexture = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
+  shadowMatrix = toTexture * lightViewProj;
+  // A soft edge of a fixed width in the world, never under two texels; the lookup moves off the
+  // surface by as much, so a wide kernel on a slanted surface does not shadow the surface itself.
+  const float soft = std::max(kPenumbra, 2.0f * texel);
+  penumbra = soft / extent;
+  normalOffset = soft + texel;
+
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+  glViewport(0, 0, shadowSize, shadowSize);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDisable(GL_CULL_FACE);  // open shapes (planes, leaves) cast from both sides
+  glDisable(GL_BLEND);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(2.0f, 4.0f);
+  glUseProgram(shadow);
+  glUniformMatrix4fv(shadowViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
+  if (plan.casters.count > 0) {
+    glBindVertexArray(mergedVao);
+    ConstantInstance();
+    DrawElements(GL_TRIANGLES, plan.casters.count, plan.casters.first);
+  }
+  for (const InstancedDraw& d : plan.opaque) {
+    if (d.casterCount == 0) continue;
+    const GpuMesh& m = meshes[d.slot];
+    const MeshPart& part = m.packed.parts[d.part];
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    InstanceAttributes(d.firstInstance);
+    DrawElements(GL_TRIANGLES, part.indexCount, part.firstIndex, d.casterCount);
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  CheckPass("shadow");
+  return true;
+}
+
+void GlesRenderer::Impl::MeshPass(const DrawList& list, bool shadowsOn, const glm::mat4& shadowMatrix,
+                                  float normalOffset, float penumbra) {
+  const glm::mat4 viewProj = list.camera.projection * list.camera.view;
+  glUseProgram(lit);
+  glUniformMatrix4fv(litU.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+  glUniformMatrix4fv(litU.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
+  glUniform1f(litU.normalOffset, normalOffset);
+  glUniform3fv(litU.toLight, 1, glm::value_ptr(kToLight));
+  glUniform3fv(litU.sun, 1, glm::value_ptr(kSunColor));
+  glUniform3fv(litU.sky, 1, glm::value_ptr(kSkyColor));
+  glUniform3fv(litU.ground, 1, glm::value_ptr(kGroundColor));
+  glUniform3fv(litU.rim, 1, glm::value_ptr(kRimColor));
+  glUniform3fv(litU.eye, 1, glm::value_ptr(list.camera.position));
+  glUniform1f(litU.shadowOn, shadowsOn ? 1.0f : 0.0f);
+  glUniform2f(litU.shadowTexel, penumbra, penumbra);
+  glActiveTexture(GL_TEXTURE0 + kUnitShadow);
+  glBindTexture(GL_TEXTURE_2D, shadowTex);
+  glActiveTexture(GL_TEXTURE0 + kUnitImage);
+  glBindTexture(GL_TEXTURE_2D, whiteTex);
+  glUniform1f(litU.useImage, 0.0f);
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glFrontFace(GL_CCW);
+  glCullFace(GL_BACK);
+
+  // Opaque: the merged stream (single-sided, then double-sided), then the instanced meshes.
+  glBindVertexArray(mergedVao);
+  ConstantInstance();
+  glEnable(GL_CULL_FACE);
+  DrawElements(GL_TRIANGLES, plan.singleSided.count, plan.singleSided.first);
+  glDisable(GL_CULL_FACE);
+  DrawElements(GL_TRIANGLES, plan.doubleSided.count, plan.doubleSided.first);
+
+  bool culling = false;
+  TextureId bound;
+  auto drawInstanced = [&](const InstancedDraw& d) {
+    const GpuMesh& m = meshes[d.slot];
+    const MeshPart& part = m.packed.parts[d.part];
+    if (culling == d.doubleSided) {
+      culling = !d.doubleSided;
+      if (culling) glEnable(GL_CULL_FACE);
+      else glDisable(GL_CULL_FACE);
+    }
+    if (!(bound == d.texture)) {
+      bound = d.texture;
+      glBindTexture(GL_TEXTURE_2D, TextureFor(d.texture));
+      glUniform1f(litU.useImage, d.texture ? 1.0f : 0.0f);
+    }
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    InstanceAttributes(d.firstInstance);
+    DrawElements(GL_TRIANGLES, part.indexCount, part.firstIndex, d.instanceCount);
+  };
+  for (const InstancedDraw& d : plan.opaque) drawInstanced(d);
+  CheckPass("opaque");
+
+  // See-through: far to near, blended over what is drawn, writing no depth.
+  if (plan.seeThrough.count > 0 || !plan.transparent.empty()) {
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    if (plan.seeThrough.count > 0) {
+      if (!(bound == TextureId{})) {
+        bound = TextureId{};
+        glBindTexture(GL_TEXTURE_2D, whiteTex);
+        glUniform1f(litU.useImage, 0.0f);
+      }
+      glBindVertexArray(mergedVao);
+      ConstantInstance();
+      glEnable(GL_CULL_FACE);
+      culling = true;
+      DrawElements(GL_TRIANGLES, plan.seeThrough.count, plan.seeThrough.first);
+    }
+    for (const InstancedDraw& d : plan.transparent) drawInstanced(d);
+    glDepthMask(GL_TRUE);
+    CheckPass("see-through");
+  }
+  glDisable(GL_CULL_FACE);
+}
+
+void GlesRenderer::Impl::BillboardPass(const DrawList& list) {
+  PlanBillboards(list, billboards);
+  if (billboards.batches.empty()) return;
+  Stream(GL_ARRAY_BUFFER, billboardVbo, billboards.vertices);
+  glBindVertexArray(billboardVao);
+  Stream(GL_ELEMENT_ARRAY_BUFFER, billboardIbo, billboards.indices);
+  const glm::mat4 viewProj = list.camera.projection * list.camera.view;
+  glUseProgram(billboard);
+  glUniformMatrix4fv(billboardViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glActiveTexture(GL_TEXTURE0 + kUnitImage);
+  for (const BillboardBatch& b : billboards.batches) {
+    if (b.blend == Blend::Additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBindTexture(GL_TEXTURE_2D, TextureFor(b.texture));
+    DrawElements(GL_TRIANGLES, b.indexCount, b.firstIndex);
+  }
+  glDepthMask(GL_TRUE);
+  CheckPass("particle");
+}
+
+void GlesRenderer::Impl::UiPass(const DrawList& list) {
+  uiPlanner.Plan(list, atlas, glm::vec2(targetW, targetH), uiPlan);
+  if (uiPlan.batches.empty()) return;
+  UploadGlyphs();  // glyphs first used by this frame's texts
+  Stream(GL_ARRAY_BUFFER, uiVbo, uiPlan.vertices);
+  glBindVertexArray(uiVao);
+  Stream(GL_ELEMENT_ARRAY_BUFFER, uiIbo, uiPlan.indices);
+  glUseProgram(ui);
+  glUniform2f(uiToClip, 2.0f / static_cast<float>(targetW), 2.0f / static_cast<float>(targetH));
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glActiveTexture(GL_TEXTURE0 + kUnitGlyphs);
+  glBindTexture(GL_TEXTURE_2D, glyphTex);
+  glActiveTexture(GL_TEXTURE0 + kUnitImage);
+  for (const UiBatch& b : uiPlan.batches) {
+    glBindTexture(GL_TEXTURE_2D, TextureFor(b.image));
+    DrawElements(GL_TRIANGLES, b.indexCount, b.firstIndex);
+  }
+  glDepthMask(GL_TRUE);
+  CheckPass("UI");
+}
+
+void GlesRenderer::Impl::Submit(const DrawList& list) {
+  DropStale();
+  const GLuint target = msFbo ? msFbo : resolveFbo;
+  bool shadowsOn = false;
+  glm::mat4 shadowMatrix(1.0f);
+  float normalOffset = 0.0f, penumbra = 0.0f;
+
+  const bool view3d = list.camera.valid;
+  if (view3d) {
+    // Slots first: uploading a new mesh may move the others.
+    planMeshes.resize(list.meshes.size());
+    for (std::size_t i = 0; i < list.meshes.size(); ++i) planMeshes[i].slot = MeshSlotFor(list.meshes[i].mesh);
+    for (PlanMesh& pm : planMeshes) pm.packed = pm.slot >= 0 ? &meshes[pm.slot].packed : nullptr;
+    planner.Plan(list, planMeshes, static_cast<int>(meshes.size()), plan);
+    Stream(GL_ARRAY_BUFFER, instanceVbo, plan.instances);
+    Stream(GL_ARRAY_BUFFER, mergedVbo, plan.vertices);
+    glBindVertexArray(mergedVao);
+    Stream(GL_ELEMENT_ARRAY_BUFFER, mergedIbo, plan.indices);
+    glBindVertexArray(0);
+    shadowsOn = ShadowPass(shadowMatrix, normalOffset, penumbra);
+  }
+
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
+  glViewport(0, 0, targetW, targetH);
+  glDepthMask(GL_TRUE);
+  glClearColor(list.clearColor.r, list.clearColor.g, list.clearColor.b, 1.0f);
+  glClearDepthf(1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (view3d) {
+    MeshPass(list, shadowsOn, shadowMatrix, normalOffset, penumbra);
+    BillboardPass(list);
+  }
+  UiPass(list);
+  glBindVertexArray(0);
+  frameDrawn = true;
+}
+
+void GlesRenderer::Impl::EndFrame() {
+  if (msFbo) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
+    glBlitFramebuffer(0, 0, targetW, targetH, 0, 0, targetW, targetH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    // Tiled GPUs need not write the samples back to memory.
+    const GLenum attachments[2] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT};
+    glInvalidateFramebuffer(GL_READ_FRAMEBUFFER, 2, attachments);
+  }
+  if (opt.presentToWindow) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, targetW, targetH, 0, 0, targetW, targetH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (opt.finishFrames) glFinish();
+  Check("frame");
+}
+
+void GlesRenderer::Impl::Release() {
+  if (!ready) return;
+  for (GpuMesh& m : meshes)
+    if (m.live) {
+      glDeleteVertexArrays(1, &m.vao);
+      GLuint b[2] = {m.vbo, m.ibo};
+      glDeleteBuffers(2, b);
+    }
+  for (auto& [key, t] : textures) glDeleteTextures(1, &t.name);
+  GLuint vaos[3] = {mergedVao, billboardVao, uiVao};
+  glDeleteVertexArrays(3, vaos);
+  GLuint buffers[7] = {mergedVbo, mergedIbo, instanceVbo, billboardVbo, billboardIbo, uiVbo, uiIbo};
+  glDeleteBuffers(7, buffers);
+  GLuint texs[3] = {glyphTex, whiteTex, shadowTex};
+  glDeleteTextures(3, texs);
+  GLuint fbos[3] = {shadowFbo, msFbo, resolveFbo};
+  glDeleteFramebuffers(3, fbos);
+  GLuint rbs[4] = {msColor, msDepth, resolveColor, resolveDepth};
+  glDeleteRenderbuffers(4, rbs);
+  glDeleteProgram(lit);
+  glDeleteProgram(shadow);
+  glDeleteProgram(billboard);
+  glDeleteProgram(ui);
+  ready = false;
+}
+
+GlesRenderer::GlesRenderer() : GlesRenderer(Options{}) {}
+
+GlesRenderer::GlesRenderer(Options options) : impl_(std::make_unique<Impl>()) {
+  impl_->opt = std::move(options);
+  impl_->store = impl_->opt.store ? impl_->opt.store : &RenderStore::Main();
+}
+
+// The context must still be current here; front ends destroy the renderer before it.
+GlesRenderer::~GlesRenderer() { impl_->Release(); }
+
+bool GlesRenderer::Init(std::string& error) {
+  impl_->Release();
+  if (impl_->Init(error)) return true;
+  impl_->Release();
+  return false;
+}
+
+void GlesRenderer::BeginFrame(int w, int h) {
+  Impl& r = *impl_;
+  r.frame = RenderStats{};
+  r.frameOpen = r.ready && w > 0 && h > 0;
+  if (r.frameOpen) r.EnsureTarget(w, h);
+}
+
+void GlesRenderer::Submit(const DrawList& list) {
+  if (impl_->frameOpen) impl_->Submit(list);
+}
+
+void GlesRenderer::EndFrame() {
+  Impl& r = *impl_;
+  if (!r.frameOpen) return;
+  r.EndFrame();
+  r.frameOpen = false;
+  r.last = r.frame;
+}
+
+RenderStats GlesRenderer::LastFrameStats() const { return impl_->last; }
+
+bool GlesRenderer::ReadPixels(int& width, int& height, std::vector<unsigned char>& rgba) {
+  Impl& r = *impl_;
+  if (!r.ready || !r.frameDrawn || !r.resolveFbo) return false;
+  width = r.targetW;
+  height = r.targetH;
+  const std::size_t row = static_cast<std::size_t>(width) * 4;
+  rgba.resize(row * static_cast<std::size_t>(height));
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, r.resolveFbo);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  r.Check("read-back");
+  // GL rows run from the bottom; images from the top.
+  std::vector<unsigned char> tmp(row);
+  for (int y = 0; y < height / 2; ++y) {
+    unsigned char* a = rgba.data() + static_cast<std::size_t>(y) * row;
+    unsigned char* b = rgba.data() + static_cast<std::size_t>(height - 1 - y) * row;
+    std::copy_n(a, row, tmp.data());
+    std::copy_n(b, row, a);
+    std::copy_n(tmp.data(), row, b);
+  }
+  return true;
+}
+
+int GlesRenderer::glErrorCount() const { return impl_->errorCount; }
+int GlesRenderer::samples() const { return impl_->samples; }
+std::string GlesRenderer::deviceName() const { return impl_->device; }
+
+}  // namespace plat

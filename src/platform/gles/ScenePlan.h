@@ -1,0 +1,136 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "platform/render/DrawList.h"
+#include "platform/render/MeshData.h"
+
+namespace plat {
+
+// The CPU half of the 3D pass: packs meshes into the vertex layout the shaders read, and turns a
+// frame's mesh draws into few draw calls. Repeated meshes become one instanced draw each; small
+// meshes drawn once are transformed here and merged into one stream, so a room of many distinct
+// pieces costs a couple of draws. Nothing here touches GL.
+
+// 32 bytes: the layout of every 3D vertex buffer.
+struct PackedVertex {
+  glm::vec3 position{0.0f};
+  std::int8_t normal[4] = {0, 127, 0, 0};
+  std::uint8_t color[4] = {255, 255, 255, 255};  // base colour × vertex colour, linear
+  std::uint8_t emissive[4] = {0, 0, 0, 0};
+  glm::vec2 uv{0.0f};
+};
+static_assert(sizeof(PackedVertex) == 32);
+
+// Index range of a mesh sharing one draw state.
+struct MeshPart {
+  std::uint32_t firstIndex = 0;
+  std::uint32_t indexCount = 0;
+  std::uint32_t firstVertex = 0;  // a part's vertices are contiguous too
+  std::uint32_t vertexCount = 0;
+  TextureId texture;
+  bool doubleSided = false;
+  bool transparent = false;
+};
+
+struct PackedMesh {
+  std::vector<PackedVertex> vertices;
+  std::vector<std::uint32_t> indices;
+  std::vector<MeshPart> parts;  // primitives of equal state joined
+  glm::vec3 boundsMin{0.0f};
+  glm::vec3 boundsMax{0.0f};
+};
+
+// Joins primitives of the same texture, sidedness and transparency; bad indices are dropped.
+void PackMesh(const MeshData& mesh, PackedMesh& out);
+
+struct InstanceData {
+  glm::mat4 world{1.0f};
+  glm::vec4 tint{1.0f};
+};
+
+struct InstancedDraw {
+  int slot = 0;  // the renderer's mesh slot
+  int part = 0;
+  std::uint32_t firstInstance = 0;
+  std::uint32_t instanceCount = 0;
+  std::uint32_t casterCount = 0;  // the first instances cast shadows
+  TextureId texture;
+  bool doubleSided = false;
+};
+
+struct IndexRange {
+  std::uint32_t first = 0;
+  std::uint32_t count = 0;
+};
+
+struct ScenePlan {
+  std::vector<InstanceData> instances;
+  std::vector<InstancedDraw> opaque;       // single-sided first, then by texture and mesh
+  std::vector<InstancedDraw> transparent;  // textured see-through parts, far to near
+  // The merged stream, in world space with the tint applied:
+  // [single-sided | single-sided casters | double-sided casters | double-sided | see-through far to near]
+  std::vector<PackedVertex> vertices;
+  std::vector<std::uint32_t> indices;
+  IndexRange singleSided, doubleSided, casters, seeThrough;
+  bool anyCaster = false;
+  glm::vec3 casterMin{0.0f};
+  glm::vec3 casterMax{0.0f};
+};
+
+// What the planner knows of a mesh the renderer holds.
+struct PlanMesh {
+  const PackedMesh* packed = nullptr;
+  int slot = -1;
+};
+
+class ScenePlanner {
+ public:
+  // A mesh drawn this many vertices in total (instances × vertices) or fewer is merged.
+  static constexpr std::size_t kMergeVertices = 4096;
+
+  // `meshes[i]` describes `list.meshes[i]` (packed null: skip it).
+  void Plan(const DrawList& list, const std::vector<PlanMesh>& meshes, int slotCount, ScenePlan& out);
+
+ private:
+  struct Ref {
+    std::uint32_t draw;
+    std::uint32_t part;
+    float distance;
+  };
+  void Append(const DrawList& list, const std::vector<PlanMesh>& meshes, const Ref& r, ScenePlan& out);
+  std::vector<std::uint32_t> counts_;
+  std::vector<Ref> buckets_[5];
+  std::vector<Ref> grouped_;
+  std::vector<Ref> transparentTextured_;
+};
+
+// Camera-facing quads of the particles and trails.
+struct BillboardVertex {
+  glm::vec3 position{0.0f};
+  glm::vec2 uv{0.0f};
+  std::uint8_t color[4] = {255, 255, 255, 255};
+  float textured = 0.0f;
+};
+
+struct BillboardBatch {
+  Blend blend = Blend::Alpha;
+  TextureId texture;
+  std::uint32_t firstIndex = 0;
+  std::uint32_t indexCount = 0;
+};
+
+struct BillboardPlan {
+  std::vector<BillboardVertex> vertices;
+  std::vector<std::uint32_t> indices;
+  std::vector<BillboardBatch> batches;  // see-through far to near, then additive by texture
+};
+
+void PlanBillboards(const DrawList& list, BillboardPlan& out);
+
+}  // namespace plat

@@ -1,0 +1,60 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+#include "platform/gles/GlyphAtlas.h"
+#include "platform/render/DrawList.h"
+
+namespace plat {
+
+// The CPU half of the UI pass: quads, their shadows and the glyphs of texts in one vertex stream,
+// cut into batches only where the image texture changes (the glyph atlas has a texture unit of its
+// own, and plain quads sample nothing). World texts go first, under every canvas layer.
+
+struct UiVertex {
+  glm::vec2 position{0.0f};  // drawable pixels, origin bottom-left
+  glm::vec2 local{0.0f};     // quads: pixels from the rectangle's centre; glyphs: atlas uv
+  glm::vec2 uv{0.0f};        // quads: image uv
+  glm::vec4 shape{0.0f};     // quads: half width, half height, corner radius, edge softness
+                             // glyphs: outline edge, softness, -, -
+  glm::vec4 fill{0.0f};      // kind, fill mode, fill amount, -
+  std::uint8_t color[4] = {255, 255, 255, 255};
+  std::uint8_t outline[4] = {0, 0, 0, 0};
+};
+static_assert(sizeof(UiVertex) == 64);
+
+// What a vertex is; the fragment shader branches on it.
+enum UiKind : int { kUiFlat = 0, kUiImage = 1, kUiGlyph = 2 };
+
+struct UiBatch {
+  TextureId image;  // none: no image in this batch
+  std::uint32_t firstIndex = 0;
+  std::uint32_t indexCount = 0;
+};
+
+struct UiPlan {
+  std::vector<UiVertex> vertices;
+  std::vector<std::uint32_t> indices;
+  std::vector<UiBatch> batches;
+};
+
+class UiPlanner {
+ public:
+  static constexpr float kDefaultOutline = 0.1f;  // of the font size
+
+  // `viewport` is the target's size in pixels (world texts are projected into it).
+  void Plan(const DrawList& list, GlyphAtlas& atlas, glm::vec2 viewport, UiPlan& out);
+
+ private:
+  void AddQuad(const UiDraw& d, glm::vec2 offset, const glm::vec4& color, float softness, bool shadow, UiPlan& out);
+  void AddText(GlyphAtlas& atlas, std::string_view text, float fontPx, glm::vec2 min, glm::vec2 max, TextAlign align,
+               const glm::vec4& color, const glm::vec4& outline, float outlinePx, float softPx, UiPlan& out);
+  void Need(TextureId image, UiPlan& out);
+  std::vector<std::uint32_t> order_;
+  std::vector<PlacedGlyph> glyphs_;
+};
+
+}  // namespace plat

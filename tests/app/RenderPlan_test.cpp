@@ -1,0 +1,285 @@
+// The CPU halves of the renderer: text decoding and layout, the batching of meshes, particles and
+// UI. No GL context needed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/gles/GlyphAtlas.h"
+#include "platform/gles/ScenePlan.h"
+#include "platform/gles/UiPlan.h"
+
+namespace {
+using plat::DrawList;
+
+std::vector<char32_t> Decode(std::string_view s) {
+  std::vector<char32_t> out;
+  plat::DecodeUtf8(s, out);
+  return out;
+}
+
+struct Atlas : ::testing::Test {
+  static inline plat::GlyphAtlas* atlas = nullptr;
+  static void SetUpTestSuite() {
+    atlas = new plat::GlyphAtlas();
+    std::string error;
+    if (!atlas->Load(plat::GlyphAtlas::DefaultFontFile(), error)) {
+      delete atlas;
+      atlas = nullptr;
+      FAIL() << error;  // the font is a build dependency (fonts-dejavu-core)
+    }
+  }
+  static void TearDownTestSuite() {
+    delete atlas;
+    atlas = nullptr;
+  }
+  std::vector<plat::PlacedGlyph> Layout(std::string_view text, float px, glm::vec2 min, glm::vec2 max,
+                                        plat::TextAlign align = plat::TextAlign::Center) {
+    std::vector<plat::PlacedGlyph> out;
+    plat::LayoutText(*atlas, text, px, min, max, align, out);
+    return out;
+  }
+  static glm::vec4 Bounds(const std::vector<plat::PlacedGlyph>& g) {
+    glm::vec4 b(1e9f, 1e9f, -1e9f, -1e9f);
+    for (const auto& q : g) b = {std::min(b.x, q.min.x), std::min(b.y, q.min.y), std::max(b.z, q.max.x), std::max(b.w, q.max.y)};
+    return b;
+  }
+};
+}  // namespace
+
+TEST(Utf8, DecodesValidTextAndReplacesEachMalformedByte) {
+  struct Case {
+    std::string_view in;
+    std::vector<char32_t> out;
+  };
+  const Case cases[] = {
+      {"Ab", {'A', 'b'}},
+      {"\xC3\xA9", {0xE9}},                       // é
+      {"\xE2\x82\xAC", {0x20AC}},                 // €
+      {"\xF0\x9F\x98\x80", {0x1F600}},            // an emoji
+      {"\xC3", {0xFFFD}},                         // cut short
+      {"\xC0\xAF", {0xFFFD, 0xFFFD}},             // overlong '/'
+      {"\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}}, // a surrogate
+      {"a\xFFz", {'a', 0xFFFD, 'z'}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Decode(c.in), c.out) << c.in;
+}
+
+TEST_F(Atlas, CentresTextInItsRectangleAndAlignsLeftAndRight) {
+  const glm::vec2 min(100, 200), max(500, 300);
+  const glm::vec4 centre = Bounds(Layout("12.5K", 40, min, max));
+  EXPECT_NEAR((centre.x + centre.z) * 0.5f, 300.0f, 3.0f);
+  EXPECT_NEAR((centre.y + centre.w) * 0.5f, 250.0f, 6.0f);
+  // Glyph boxes reach past the ink by the distance padding.
+  const float pad = plat::GlyphAtlas::kPadding * 40.0f / plat::GlyphAtlas::kBasePx;
+  const glm::vec4 left = Bounds(Layout("12.5K", 40, min, max, plat::TextAlign::Left));
+  EXPECT_NEAR(left.x, 100.0f, pad + 3.0f);
+  const glm::vec4 right = Bounds(Layout("12.5K", 40, min, max, plat::TextAlign::Right));
+  EXPECT_NEAR(right.z, 500.0f, pad + 3.0f);
+  // Same glyphs, same size, whatever the alignment.
+  EXPECT_NEAR(left.z - left.x, right.z - right.x, 0.01f);
+}
+
+TEST_F(Atlas, WrapsBetweenWordsAndAtNewlinesAndScalesWithTheFontSize) {
+  const auto one = Layout("Add needle", 40, {0, 0}, {1000, 100});
+  const auto wrapped = Layout("Add needle", 40, {0, 0}, {150, 100});
+  ASSERT_EQ(one.size(), wrapped.size());  // the blank draws nothing either way
+  EXPECT_GT(Bounds(wrapped).w - Bounds(wrapped).y, 1.8f * (Bounds(one).w - Bounds(one).y)) << "two lines";
+  for (const auto& g : wrapped) EXPECT_LE(g.max.x, 150.0f + 12.0f);  // glyph boxes carry padding
+  const auto broken = Layout("Add\nneedle", 40, {0, 0}, {1000, 100});
+  EXPECT_NEAR(Bounds(broken).w - Bounds(broken).y, Bounds(wrapped).w - Bounds(wrapped).y, 0.5f);
+  // A single word wider than the box stays whole on one line.
+  const auto word = Layout("Acupuncture", 40, {0, 0}, {50, 100});
+  EXPECT_NEAR(Bounds(word).w - Bounds(word).y, Bounds(Layout("Acupuncture", 40, {0, 0}, {1000, 100})).w -
+                                                   Bounds(Layout("Acupuncture", 40, {0, 0}, {1000, 100})).y, 0.01f);
+  const glm::vec4 small = Bounds(Layout("88", 20, {0, 0}, {1000, 100}));
+  const glm::vec4 big = Bounds(Layout("88", 80, {0, 0}, {1000, 100}));
+  EXPECT_NEAR((big.z - big.x) / (small.z - small.x), 4.0f, 0.6f);
+}
+
+TEST_F(Atlas, MissingGlyphsBecomeAQuestionMarkAndBlanksDrawNothing) {
+  const auto q = Layout("?", 40, {0, 0}, {200, 100});
+  ASSERT_EQ(q.size(), 1u);
+  const auto missing = Layout("\xEE\x80\x80", 40, {0, 0}, {200, 100});  // a private-use code point
+  ASSERT_EQ(missing.size(), 1u);
+  EXPECT_EQ(missing[0].uv, q[0].uv);
+  EXPECT_TRUE(Layout("   \n ", 40, {0, 0}, {200, 100}).empty());
+  EXPECT_TRUE(Layout("", 40, {0, 0}, {200, 100}).empty());
+  EXPECT_TRUE(Layout("x", 0, {0, 0}, {200, 100}).empty());
+}
+
+namespace {
+std::shared_ptr<plat::MeshData> Triangles(int count, glm::vec4 color = glm::vec4(1), plat::TextureId texture = {}) {
+  auto m = std::make_shared<plat::MeshData>();
+  plat::Primitive p;
+  p.material.baseColor = color;
+  p.material.texture = texture;
+  for (int i = 0; i < count; ++i) {
+    const auto b = static_cast<std::uint32_t>(p.vertices.size());
+    for (int k = 0; k < 3; ++k) {
+      plat::Vertex v;
+      v.position = {static_cast<float>(k == 1), static_cast<float>(k == 2), static_cast<float>(i)};
+      p.vertices.push_back(v);
+    }
+    p.indices.insert(p.indices.end(), {b, b + 1, b + 2});
+  }
+  m->primitives.push_back(p);
+  return m;
+}
+
+struct Planning : ::testing::Test {
+  std::vector<std::unique_ptr<plat::PackedMesh>> packed;
+  std::vector<plat::PlanMesh> meshes;
+  DrawList list;
+  plat::ScenePlanner planner;
+  plat::ScenePlan plan;
+
+  int Add(const plat::MeshData& m) {
+    packed.push_back(std::make_unique<plat::PackedMesh>());
+    plat::PackMesh(m, *packed.back());
+    return static_cast<int>(packed.size()) - 1;
+  }
+  void Draw(int slot, glm::vec3 at, bool casts = true, glm::vec4 tint = glm::vec4(1)) {
+    list.meshes.push_back({plat::MeshId{static_cast<std::uint32_t>(slot + 1), 1}, glm::translate(glm::mat4(1), at), tint, casts});
+    meshes.push_back({packed[slot].get(), slot});
+  }
+  void Plan() {
+    list.camera.valid = true;
+    planner.Plan(list, meshes, static_cast<int>(packed.size()), plan);
+  }
+};
+}  // namespace
+
+TEST_F(Planning, PackingJoinsPrimitivesOfOneStateAndDropsBadIndices) {
+  plat::MeshData m;
+  for (int i = 0; i < 3; ++i) {
+    plat::Primitive p;
+    p.material.baseColor = {0.5f, 0.5f, 0.5f, 1.0f};
+    p.material.doubleSided = i == 1;
+    p.vertices.resize(3);
+    p.indices = {0, 1, 2, 0, 1, 7, 0};  // one good triangle, one pointing past the vertices, a stray index
+    m.primitives.push_back(p);
+  }
+  plat::PackedMesh out;
+  plat::PackMesh(m, out);
+  ASSERT_EQ(out.parts.size(), 2u);  // single-sided (primitives 0 and 2) and double-sided
+  EXPECT_EQ(out.parts[0].indexCount, 6u);
+  EXPECT_EQ(out.parts[1].indexCount, 3u);
+  EXPECT_TRUE(out.parts[1].doubleSided);
+  for (const auto& part : out.parts)
+    for (std::uint32_t i = 0; i < part.indexCount; ++i) {
+      const std::uint32_t v = out.indices[part.firstIndex + i];
+      EXPECT_GE(v, part.firstVertex);
+      EXPECT_LT(v, part.firstVertex + part.vertexCount);
+    }
+  EXPECT_EQ(out.vertices[0].color[0], 128);  // base colour baked into the vertex
+}
+
+TEST_F(Planning, RepeatedBigMeshesAreInstancedWithCastersFirstAndSmallOnesMerged) {
+  const int big = Add(*Triangles(400));   // 1200 vertices: 20 of them are past the merge budget
+  const int small = Add(*Triangles(10));  // 30 vertices
+  for (int i = 0; i < 20; ++i) Draw(big, {static_cast<float>(i), 0, 0}, i % 2 == 0);
+  Draw(small, {0, 1, 0}, true);
+  Draw(small, {0, 2, 0}, false);
+  Plan();
+  ASSERT_EQ(plan.opaque.size(), 1u);
+  EXPECT_EQ(plan.opaque[0].instanceCount, 20u);
+  EXPECT_EQ(plan.opaque[0].casterCount, 10u);
+  for (std::uint32_t i = 0; i < 20; ++i) {
+    const bool caster = i < 10;
+    // The world transforms of the casters lead; x = 0, 2, 4 ... were the casters.
+    EXPECT_EQ(static_cast<int>(plan.instances[i].world[3].x) % 2 == 0, caster) << i;
+  }
+  EXPECT_EQ(plan.singleSided.count, 60u);  // both small draws, merged
+  EXPECT_EQ(plan.casters.count, 30u);      // only the casting one
+  EXPECT_EQ(plan.vertices.size(), 60u);
+  EXPECT_NEAR(plan.vertices[plan.indices[plan.casters.first]].position.y, 1.0f, 1e-5f) << "in world space";
+  EXPECT_TRUE(plan.anyCaster);
+  EXPECT_NEAR(plan.casterMax.x, 18.0f + 1.0f, 1e-4f);
+}
+
+TEST_F(Planning, SeeThroughDrawsAreMergedFarToNearAndTexturedPartsAreNeverMerged) {
+  const int small = Add(*Triangles(1));
+  const int textured = Add(*Triangles(1, glm::vec4(1), plat::TextureId{1, 1}));
+  list.camera.position = {0, 0, 0};
+  Draw(small, {0, 0, 2}, true, {1, 1, 1, 0.5f});
+  Draw(small, {0, 0, 9}, true, {1, 1, 1, 0.5f});
+  Draw(small, {0, 0, 5}, true, {1, 1, 1, 0.0f});  // invisible: not drawn at all
+  Draw(textured, {0, 0, 1});
+  Plan();
+  ASSERT_EQ(plan.seeThrough.count, 6u);
+  EXPECT_GT(plan.vertices[plan.indices[plan.seeThrough.first]].position.z, 8.0f) << "the far one first";
+  EXPECT_EQ(plan.vertices[plan.indices[plan.seeThrough.first]].color[3], 128);
+  ASSERT_EQ(plan.opaque.size(), 1u);
+  EXPECT_EQ(plan.opaque[0].slot, textured);
+  EXPECT_EQ(plan.opaque[0].texture, (plat::TextureId{1, 1}));
+  EXPECT_EQ(plan.singleSided.count, 0u);
+}
+
+TEST(BillboardPlanning, SeeThroughQuadsGoFarToNearAndAdditiveOnesGroupByTexture) {
+  DrawList list;
+  list.camera.valid = true;
+  list.camera.view = glm::lookAtLH(glm::vec3(0), glm::vec3(0, 0, 1), glm::vec3(0, 1, 0));
+  auto quad = [&](float z, plat::Blend blend, plat::TextureId t = {}) {
+    plat::BillboardDraw b;
+    b.center = {0, 0, z};
+    b.blend = blend;
+    b.texture = t;
+    list.billboards.push_back(b);
+  };
+  quad(2, plat::Blend::Alpha);
+  quad(8, plat::Blend::Alpha);
+  quad(1, plat::Blend::Additive, {1, 1});
+  quad(1, plat::Blend::Additive);
+  quad(1, plat::Blend::Additive, {1, 1});
+  plat::BillboardPlan plan;
+  plat::PlanBillboards(list, plan);
+  ASSERT_EQ(plan.batches.size(), 3u);  // alpha, additive plain, additive textured
+  EXPECT_EQ(plan.batches[0].indexCount, 12u);
+  EXPECT_NEAR(plan.vertices[0].position.z, 8.0f, 1e-5f);
+  EXPECT_EQ(plan.batches[2].indexCount, 12u);
+  EXPECT_EQ(plan.batches[2].texture, (plat::TextureId{1, 1}));
+}
+
+TEST_F(Atlas, UiQuadsAndTextsShareBatchesUntilTheImageChanges) {
+  DrawList list;
+  auto quad = [&](plat::TextureId image, std::uint8_t layer) {
+    plat::UiDraw d;
+    d.min = {10, 10};
+    d.max = {110, 60};
+    d.texture = image;
+    d.layer = layer;
+    list.ui.push_back(d);
+  };
+  quad({}, 0);
+  quad({2, 1}, 0);
+  plat::UiDraw text;
+  text.kind = plat::UiDraw::Kind::Text;
+  text.text = "9.9K";
+  text.fontPx = 30;
+  text.min = {0, 0};
+  text.max = {200, 50};
+  text.shadowColor = {0, 0, 0, 0.5f};
+  text.shadowOffset = {2, -2};
+  list.ui.push_back(text);
+  quad({2, 1}, 1);
+  quad({3, 1}, 1);
+  quad({}, 2);
+  // Drawn by layer: a later entry of a lower layer goes first.
+  quad({}, 0);
+  list.ui.back().color = {1, 0, 0, 1};
+  plat::UiPlanner planner;
+  plat::UiPlan plan;
+  planner.Plan(list, *atlas, {750, 1334}, plan);
+  ASSERT_EQ(plan.batches.size(), 2u);
+  EXPECT_EQ(plan.batches[0].image, (plat::TextureId{2, 1}));
+  EXPECT_EQ(plan.batches[1].image, (plat::TextureId{3, 1}));
+  const std::size_t glyphQuads = (plan.vertices.size() - 6 * 4) / 4;
+  ASSERT_EQ(glyphQuads, 8u) << "four glyphs and their shadow";
+  // Within a layer the given order holds: two quads, the text, then the red quad, then layer 1.
+  EXPECT_EQ(plan.vertices[8].fill.x, static_cast<float>(plat::kUiGlyph));
+  EXPECT_EQ(plan.vertices[40].color[1], 0) << "the red quad of layer 0 comes before layer 1";
+  EXPECT_EQ(plan.vertices[44].fill.x, static_cast<float>(plat::kUiImage));
+}
