@@ -116,7 +116,7 @@ def torso_bands(sex, outfit):
     raise ValueError(outfit)
 
 
-def body_pieces(sex, outfit):
+def body_pieces(sex, outfit, lying=False):
     b = BUILD[sex]
     skin = b["skin"]
     P = pivots(sex)
@@ -195,7 +195,7 @@ def body_pieces(sex, outfit):
         rx, rz, cz = profile_at(top, 0.40)
         out.append(Piece("TP Spine", "sweater_sage", geom.torus(rx * 0.98, 0.018, seg=13, sides=4), xf((0, 0.40, 0), s=(1, 1, rz / rx))))
     if outfit == "Women_A":
-        out.append(Piece("TP Pelvis", "skirt_plum", _skirt([(0.27, 0.235, 0.205), (0.40, 0.19, 0.16), (0.52, 0.145, 0.113), (0.575, 0.128, 0.10)], 14)))
+        out.append(Piece("TP Pelvis", "skirt_plum", _skirt([(0.27, 0.235, 0.205), (0.40, 0.19, 0.16), (0.52, 0.145, 0.113), (0.575, 0.128, 0.10)], 14, lying)))
         rx, rz, cz = profile_at(top, 0.80)
         bow_c = (0, 0.815, rz + 0.006)
         out.append(ellipsoid_piece("TP Spine", "bow_magenta", add(bow_c, (-0.03, 0, 0)), (0.032, 0.022, 0.012), 7, 4, (0, 0, 12)))
@@ -206,16 +206,19 @@ def body_pieces(sex, outfit):
         out.append(Piece("TP Pelvis", "towel_white", geom.rounded_box(0.43, 0.34, 0.2, 0.07), xf((0, 0.31, -0.055))))
         out.append(Piece("TP Pelvis", "towel_mint", geom.rounded_box(0.44, 0.035, 0.205, 0.015), xf((0, 0.43, -0.056))))
     if outfit == "Women_B":
-        out.append(Piece("TP Pelvis", "dress_coral", _skirt([(0.30, 0.215, 0.19), (0.42, 0.185, 0.155), (0.54, 0.15, 0.115), (0.60, 0.128, 0.10)], 14)))
-        out.append(Piece("TP Pelvis", "dress_coral", geom.torus(0.205, 0.016, seg=14, sides=4), xf((0, 0.30, 0), s=(1.04, 1, 0.92))))
+        out.append(Piece("TP Pelvis", "dress_coral", _skirt([(0.30, 0.215, 0.19), (0.42, 0.185, 0.155), (0.54, 0.15, 0.115), (0.60, 0.128, 0.10)], 14, lying)))
+        out.append(Piece("TP Pelvis", "dress_coral", geom.torus(0.205, 0.016, seg=14, sides=4),
+                         xf((0, 0.30, 0), s=(1.04, 1, 0.92)) if not lying else xf((0, 0.30, -0.015), s=(1.04, 1, 0.5))))
         # straps
         out.append(Piece("TP Spine", "collar_white", geom.torus(0.066, 0.017, seg=12, sides=4), xf((0, 0.834, 0.004), (-8, 0, 0))))
     return out
 
 
-def _skirt(rings, seg):
-    """Open-bottom flared tube (y ascending); [(y, rx, rz)]."""
-    rs = [geom.ellipse_ring(y, rx, rz, seg) for y, rx, rz in rings]
+def _skirt(rings, seg, lying=False):
+    """Open-bottom flared tube (y ascending); [(y, rx, rz)]. Lying, it falls flat over the legs."""
+    if lying:
+        rings = [(y, rx, min(rz, 0.1 + (rz - 0.1) * 0.25)) for y, rx, rz in rings]
+    rs = [geom.ellipse_ring(y, rx, rz, seg, cz=-0.015 if lying else 0.0) for y, rx, rz in rings]
     return [geom.loft(rs, closed=True)]
 
 
@@ -343,7 +346,7 @@ def hair_pieces(sex, hair, bone="TP Head", variant="standing"):
         tie = add(HEAD_C, (0.15, 0.05, -0.14))  # a side ponytail, seen from the front too
         add_piece("hair_band", geom.sphere(8, 5), xf(tie, None, 0.034))
         if variant == "back":
-            pts = [add(tie, (0.02, 0, -0.01)), add(tie, (0.1, -0.02, -0.07)), add(tie, (0.16, -0.02, -0.16))]
+            pts = [add(tie, (0.02, 0, -0.01)), add(tie, (0.1, -0.03, 0.03)), add(tie, (0.16, -0.07, 0.12))]
         else:
             pts = [add(tie, (0.02, 0, -0.01)), add(tie, (0.075, -0.11, -0.02)), add(tie, (0.075, -0.25, 0.0))]
         for (a, bpt), r0, r1 in ((pts[0:2], 0.052, 0.045), (pts[1:3], 0.045, 0.028)):
@@ -496,7 +499,7 @@ def lying_model(sex, clothing, hair, scene):
         for i in range(3):
             cen[i] += w[3 + 4 * i] / len(pin_nodes)
     nodes["ROOT"].t = sub(target, tuple(cen))
-    pieces = body_pieces(sex, outfit) + head_pieces(sex, eyes_closed=(scene == "Face"))
+    pieces = body_pieces(sex, outfit, lying=True) + head_pieces(sex, eyes_closed=(scene == "Face"))
     if scene == "Face":
         pieces += hair_pieces(sex, hair, variant="face")
     place_pieces(nodes, sex, pieces, lambda bone: mesh_bone[bone])

@@ -346,8 +346,8 @@ def room_face():
     wall_chart(n, 0.28, 0.92, 0.85, 1.55, "face")
     cabinet(n, X1, 1.35, 2.05, 0.85, "white_furn", "pink_soft", "rose_gold")
     x = X1 - 0.01
-    n.add(geom.torus(0.26, 0.03, seg=22, sides=5), "rose_gold", xf((x - 0.02, 1.35, 1.7), (0, 0, 90), (1, 1, 1)))
-    n.add(geom.cylinder(0.255, 0.255, 0.012, seg=22), "mirror", xf((x - 0.01, 1.35, 1.7), (0, 0, 90)))
+    n.add(geom.torus(0.2, 0.028, seg=20, sides=5), "rose_gold", xf((x - 0.02, 1.36, 1.9), (0, 0, 90), (1, 1.3, 1)))
+    n.add(geom.cylinder(0.196, 0.196, 0.012, seg=20), "mirror", xf((x - 0.01, 1.36, 1.9), (0, 0, 90), (1.3, 1, 1)))
     for k, (dz, col) in enumerate(((-0.18, "bottle_pink"), (-0.05, "bottle_white"), (0.1, "bottle_blue"))):
         jar(n, (X1 - 0.18, 0.85, 1.7 + dz), col, r=0.035 + 0.006 * k, h=0.13 - 0.02 * k, lid="rose_gold")
     # flowers in a vase on the vanity
