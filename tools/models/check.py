@@ -486,15 +486,22 @@ def run(assets):
         if budget and info["tris"] > budget:
             rep.fail(name, "%d triangles, budget %d" % (info["tris"], budget))
         rows.append((name, kind, info["nodes"], info["meshes"], info["tris"], len(info["clips"]), pins, info["size"]))
-    # the needle ladder: every level longer and with a larger head than the one before
+    # the needle ladder: every level longer, and its head at least as wide, as the one below
+    prev_width = 0.0
     for k in range(1, 10):
         info = infos.get("Needle_L%d" % k)
         if not info:
             continue
-        top = max(a["max"][1] for a in info["glb"].doc["accessors"] if "max" in a and len(a["max"]) == 3)
+        g = info["glb"]
+        pts = [p for m in g.doc["meshes"] for pr in m["primitives"] for p in g.accessor(pr["attributes"]["POSITION"])]
+        top = max(p[1] for p in pts)
+        width = max(math.hypot(p[0], p[2]) for p in pts)
         if top <= prev_len:
             rep.fail("Needle_L%d" % k, "not longer than the level below")
-        prev_len = top
+        if width < prev_width - 1e-4:
+            rep.fail("Needle_L%d" % k, "head %.4f narrower than the level below (%.4f)" % (width, prev_width))
+        prev_len, prev_width = top, max(prev_width, width)
+        info["ladder"] = (top, width)
     prefab_count = check_prefabs(assets, infos, rep)
     notes = check_layout(rep)
 

@@ -70,8 +70,8 @@ def build_needle(node, level):
         c = (0, top + 0.006, 0)
         head(geom.bipyramid(0.0078, 0.02, 0.006, sides=6), main, xf(c))
         for k in range(4):
-            d = (math.sin(math.radians(90 * k + 45)) * 0.55, 1.0, math.cos(math.radians(90 * k + 45)) * 0.55)
-            head(geom.bipyramid(0.0055, 0.013, 0.004, sides=5), dark, mat_trs(add(c, (0, -0.001, 0)), qdelta_to((0, 1, 0), d), (1, 1, 1)))
+            d = (math.sin(math.radians(90 * k + 45)), 0.75, math.cos(math.radians(90 * k + 45)))
+            head(geom.bipyramid(0.0058, 0.021, 0.004, sides=5), dark, mat_trs(add(c, (0, -0.001, 0)), qdelta_to((0, 1, 0), d), (1, 1, 1)))
         head(geom.torus(0.0062, 0.0016, seg=8, sides=3), "gold", xf((0, top, 0)))
     else:
         c = (0, top + 0.011, 0)
