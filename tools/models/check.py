@@ -41,6 +41,7 @@ STANDING_CLIPS = {"Idle": (True, "AnimatorIdleEndEvent"), "Walk": (True, None), 
                   "Happy": (False, "AnimatorHappyEndEvent"), "HappyB": (False, "AnimatorHappyEndEvent")}
 LYING_CLIPS = {"Lie": (True, None), "Hit": (False, None), "HitB": (False, None)}
 NODE_KEYS = {"name", "active", "position", "rotation", "scale", "components", "children"}
+COMPONENTS = {}  # component type -> the parameters the prefabs give it
 
 
 class Report:
@@ -293,6 +294,7 @@ def check_prefabs(assets, infos, rep):
                     rep.fail(rel, "%s: unknown keys %s" % (path, sorted(bad)))
                 for comp in node.get("components", []):
                     t = comp.get("type")
+                    COMPONENTS.setdefault(t, set()).update(k for k in comp if k != "type")
                     if t == "Model":
                         mf = comp["file"]
                         if not os.path.exists(os.path.join(assets, mf + ".glb")):
@@ -517,6 +519,8 @@ def run(assets):
     print("%d models, %d prefab files, %d bytes of models" % (len(rows), prefab_count, sum(r[7] for r in rows)))
     for n in notes:
         print("layout: " + n)
+    for t, keys in sorted(COMPONENTS.items()):
+        print("component %s: %s" % (t, ", ".join(sorted(keys)) or "(no params)"))
     if rep.errors:
         print("\n%d problems:" % len(rep.errors))
         for e in rep.errors:

@@ -6,6 +6,7 @@ without the game's renderer.
 
   python3 tools/models/preview.py --out /tmp/previews            # the standard set of views
   python3 tools/models/preview.py --out /tmp/p --only idle_back   # one of them
+  python3 tools/models/preview.py --out /tmp/p --sheet            # and one contact sheet of all
 """
 import argparse
 import math
@@ -321,6 +322,7 @@ def main():
     ap.add_argument("--out", required=True)
     ap.add_argument("--only", default=None)
     ap.add_argument("--size", default="270x480")
+    ap.add_argument("--sheet", action="store_true", help="also pack every view into sheet.png")
     a = ap.parse_args()
     os.makedirs(a.out, exist_ok=True)
     w, h = (int(v) for v in a.size.split("x"))
@@ -345,12 +347,50 @@ def main():
             jobs["treat_%s_%d" % (scene.lower(), k + 1)] = (
                 lambda p, pos=pos, pitch=pitch, yaw=yaw, scene=scene, look=look:
                 scene_view(p, scene, look, (pos, (pitch, yaw, 0), 30.0), w, h, "Lie", 0.0, needles=12, hand=(k == 0)))
+    done = []
     for name, job in jobs.items():
         if a.only and a.only not in name:
             continue
         path = os.path.join(a.out, name + ".png")
         job(path)
+        done.append(path)
         print(path)
+    if a.sheet and done:
+        sheet = os.path.join(a.out, "sheet.png")
+        contact_sheet(done, sheet)
+        print(sheet)
+
+
+def contact_sheet(paths, out, width=1600):
+    """All images scaled to one row height and packed into rows."""
+    imgs = []
+    for p in paths:
+        with open(p, "rb") as f:
+            imgs.append(read_png(f.read()))
+    rowh = 300
+    rows, cur, curw = [], [], 0
+    for w, h, ch, px in imgs:
+        sw = max(1, w * rowh // h)
+        if cur and curw + sw > width:
+            rows.append(cur)
+            cur, curw = [], 0
+        cur.append((w, h, ch, px, sw))
+        curw += sw
+    if cur:
+        rows.append(cur)
+    lines = []
+    for row in rows:
+        for y in range(rowh):
+            line = bytearray()
+            for w, h, ch, px, sw in row:
+                src = px[y * h // rowh]
+                for x in range(sw):
+                    i = (x * w // sw) * ch
+                    line += src[i:i + 3]
+            line += bytes(max(0, width * 3 - len(line)))
+            lines.append(line[:width * 3])
+    with open(out, "wb") as f:
+        f.write(write_png(width, len(lines), lines))
 
 
 if __name__ == "__main__":

@@ -122,7 +122,8 @@ def hand_model():
     # palm and back of the hand
     palm_c = (-0.022, 0.11, 0.064)
     palm_q = qlook((0.15, 0.78, 0.6), (-0.25, -0.55, 0.75))
-    n.add(geom.rounded_box(0.078, 0.032, 0.07, 0.015), skin, mat_trs(palm_c, palm_q, (1, 1, 1)))
+    n.add(geom.sphere(12, 8), skin, mat_mul(mat_trs(palm_c, palm_q, (1, 1, 1)), xf(s=(0.043, 0.02, 0.04))))
+    n.add(geom.sphere(8, 5), skin, mat_mul(mat_trs(palm_c, palm_q, (1, 1, 1)), xf((0.028, -0.004, 0.006), s=(0.02, 0.016, 0.026))))
     # wrist and sleeve
     w0 = (-0.016, 0.128, 0.098)
     d = normalize((0.04, 0.6, 0.8))
