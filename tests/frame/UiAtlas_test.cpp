@@ -68,7 +68,8 @@ TEST_F(UiAtlasTest, ManifestMatchesTheFolderAndHoldsTheNamesTheGameAsksFor) {
   std::set<std::string> files;
   for (const auto& f : fs::directory_iterator(kAtlasDir))
     if (f.path().extension() == ".png") files.insert(f.path().stem().string());
-  EXPECT_EQ(files, listed) << "every sprite in the folder is listed, and every listed one is there";
+  for (const auto& name : files) EXPECT_TRUE(listed.count(name)) << name << ".png is not in the manifest";
+  for (const auto& name : listed) EXPECT_TRUE(files.count(name)) << name << ".png is listed but missing";
 
   // The map builds "Back_Icon" / "Face_Icon" from the scene type; the needle pictures go by level.
   std::vector<std::string> required = {"Back_Icon", "Face_Icon", "Coin", "TapHand", "ButtonFace", "Panel",
@@ -77,28 +78,32 @@ TEST_F(UiAtlasTest, ManifestMatchesTheFolderAndHoldsTheNamesTheGameAsksFor) {
   for (const auto& name : required) EXPECT_TRUE(listed.count(name)) << name << " is missing";
 }
 
+// Fatal checks end only this sprite's check, so one run reports every broken sprite.
+void CheckSprite(const Entry& e) {
+  SCOPED_TRACE(e.name);
+  plat::LoadStatus status = plat::LoadStatus::Missing;
+  auto sprite = plat::Resources::LoadSprite("Atlas/UI/" + e.name, &status);
+  ASSERT_EQ(status, plat::LoadStatus::Loaded);
+  ASSERT_TRUE(sprite);
+  ASSERT_EQ(sprite->width, e.width);
+  ASSERT_EQ(sprite->height, e.height);
+  ASSERT_EQ(sprite->rgba.size(), static_cast<size_t>(e.width) * e.height * 4);
+  EXPECT_LE(2 * e.slice, std::min(e.width, e.height)) << "slice corners overlap";
+
+  auto alpha = [&](int x, int y) { return sprite->rgba[(static_cast<size_t>(y) * e.width + x) * 4 + 3]; };
+  int edgeHits = 0;
+  for (int x = 0; x < e.width; ++x) edgeHits += (alpha(x, 0) != 0) + (alpha(x, e.height - 1) != 0);
+  for (int y = 0; y < e.height; ++y) edgeHits += (alpha(0, y) != 0) + (alpha(e.width - 1, y) != 0);
+  EXPECT_EQ(edgeHits, 0) << "the outermost pixels must be transparent (padding, no background)";
+
+  int maxAlpha = 0;
+  for (size_t i = 3; i < sprite->rgba.size(); i += 4) maxAlpha = std::max<int>(maxAlpha, sprite->rgba[i]);
+  EXPECT_GE(maxAlpha, 200) << "a blank or faint render";
+}
+
 TEST_F(UiAtlasTest, EverySpriteDecodesAtItsListedSizeWithATransparentBorder) {
-  for (const auto& e : entries_) {
-    SCOPED_TRACE(e.name);
-    plat::LoadStatus status = plat::LoadStatus::Missing;
-    auto sprite = plat::Resources::LoadSprite("Atlas/UI/" + e.name, &status);
-    ASSERT_EQ(status, plat::LoadStatus::Loaded);
-    ASSERT_TRUE(sprite);
-    ASSERT_EQ(sprite->width, e.width);
-    ASSERT_EQ(sprite->height, e.height);
-    ASSERT_EQ(sprite->rgba.size(), static_cast<size_t>(e.width) * e.height * 4);
-    EXPECT_LE(2 * e.slice, std::min(e.width, e.height)) << "slice corners overlap";
-
-    auto alpha = [&](int x, int y) { return sprite->rgba[(static_cast<size_t>(y) * e.width + x) * 4 + 3]; };
-    int edgeHits = 0;
-    for (int x = 0; x < e.width; ++x) edgeHits += (alpha(x, 0) != 0) + (alpha(x, e.height - 1) != 0);
-    for (int y = 0; y < e.height; ++y) edgeHits += (alpha(0, y) != 0) + (alpha(e.width - 1, y) != 0);
-    EXPECT_EQ(edgeHits, 0) << "the outermost pixels must be transparent (padding, no background)";
-
-    int maxAlpha = 0;
-    for (size_t i = 3; i < sprite->rgba.size(); i += 4) maxAlpha = std::max<int>(maxAlpha, sprite->rgba[i]);
-    EXPECT_GE(maxAlpha, 200) << "a blank or faint render";
-  }
+  ASSERT_FALSE(entries_.empty());
+  for (const auto& e : entries_) CheckSprite(e);
 }
 
 TEST_F(UiAtlasTest, TintedSpritesAreLightAndNeutralSoTheCodeColourShowsTrue) {

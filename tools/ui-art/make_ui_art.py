@@ -32,8 +32,8 @@ MANIFEST = "manifest.txt"
 # Sprites meant to be stretched: the corner size in pixels that a nine-slicing widget keeps
 # (padding plus corner radius, so the round corners never stretch).
 SLICE = {
-    "Panel": 40,
-    "PanelInset": 28,
+    "Panel": 88,
+    "PanelInset": 44,
     "ButtonFace": 48,
     "ButtonFaceFlat": 48,
     "ProgressFrame": 32,
