@@ -100,13 +100,13 @@ TEST_F(CameraTest, AssetsCanCarryACamera) {
   plat::ComponentRegistry reg;
   plat::RegisterCameraComponent(reg);
   std::string error;
-  auto c = reg.Build("Camera", nlohmann::json::parse(R"({"fieldOfView": 40, "near": 0.05, "main": false})"), error);
+  auto c = reg.Build("Camera", nlohmann::json::parse(R"({"fieldOfView": 40, "nearClip": 0.05, "main": false})"), error);
   ASSERT_TRUE(c) << error;
   auto* cam = dynamic_cast<Camera*>(c.get());
   EXPECT_FLOAT_EQ(cam->fieldOfView(), 40.0f);
   EXPECT_FLOAT_EQ(cam->nearClip, 0.05f);
   EXPECT_FALSE(cam->isMain);
-  for (const char* bad : {R"({"fieldOfView": 200})", R"({"near": 5, "far": 1})", R"({"zoom": 1})", R"({"main": 1})"}) {
+  for (const char* bad : {R"({"fieldOfView": 200})", R"({"nearClip": 5, "farClip": 1})", R"({"zoom": 1})", R"({"main": 1})"}) {
     EXPECT_FALSE(reg.Build("Camera", nlohmann::json::parse(bad), error)) << bad;
     EXPECT_FALSE(error.empty());
   }

@@ -87,7 +87,7 @@ void RegisterCameraComponent(ComponentRegistry& registry) {
         cam->isMain = value.get<bool>();
         continue;
       }
-      if (key != "fieldOfView" && key != "near" && key != "far") {
+      if (key != "fieldOfView" && key != "nearClip" && key != "farClip") {
         error = "unknown parameter \"" + key + "\"";
         return nullptr;
       }
@@ -102,14 +102,14 @@ void RegisterCameraComponent(ComponentRegistry& registry) {
           return nullptr;
         }
         cam->SetFieldOfView(v);
-      } else if (key == "near") {
+      } else if (key == "nearClip") {
         cam->nearClip = v;
       } else {
         cam->farClip = v;
       }
     }
     if (cam->nearClip >= cam->farClip) {
-      error = "\"near\" must be closer than \"far\"";
+      error = "\"nearClip\" must be closer than \"farClip\"";
       return nullptr;
     }
     return cam;
