@@ -82,12 +82,14 @@ class SceneObject {
  private:
   friend class Scene;
   explicit SceneObject(std::string name) : name_(std::move(name)), transform_(*this) {}
+  static void MarkDying(SceneObject* obj);
   void MarkDestroyed();
   void NotifyActiveChanged(bool wasActive);
 
   std::string name_;
   bool active_ = true;
   bool keepAcrossLoads_ = false;
+  bool dying_ = false;  // being destroyed: its hooks are running or about to
   SceneObject* parent_ = nullptr;
   std::vector<std::unique_ptr<SceneObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;
