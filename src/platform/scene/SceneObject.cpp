@@ -61,21 +61,10 @@ void SceneObject::Destroy(SceneObject* obj) {
   if (!obj || !obj->life_ || obj->dying_) return;
   MarkDying(obj);
   obj->MarkDestroyed();
-  Scene& scene = Scene::Current();
-  std::unique_ptr<SceneObject> owned;
-  if (obj->parent_) {
-    auto& sib = obj->parent_->children_;
-    auto it = std::find_if(sib.begin(), sib.end(), [&](const auto& p) { return p.get() == obj; });
-    if (it != sib.end()) {
-      owned = std::move(*it);
-      sib.erase(it);
-    }
-  } else {
-    owned = scene.ReleaseRoot(obj);
-  }
+  std::unique_ptr<SceneObject> owned = Unlink(obj);
   obj->parent_ = nullptr;
   // Memory goes at the end of the frame: the caller may be running inside one of its components.
-  if (owned) scene.graveyard_.push_back(std::move(owned));
+  if (owned) Scene::Current().graveyard_.push_back(std::move(owned));
 }
 
 bool SceneObject::activeInHierarchy() const {
@@ -100,24 +89,30 @@ void SceneObject::SetActive(bool on) {
   NotifyActiveChanged(was);
 }
 
+std::vector<std::unique_ptr<SceneObject>>& SceneObject::OwnerList() const {
+  return parent_ ? parent_->children_ : Scene::Current().roots_;
+}
+
+std::unique_ptr<SceneObject> SceneObject::Unlink(SceneObject* child) {
+  auto& list = child->OwnerList();
+  auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == child; });
+  if (it == list.end()) return nullptr;
+  std::unique_ptr<SceneObject> owned = std::move(*it);
+  list.erase(it);
+  return owned;
+}
+
 int SceneObject::siblingIndex() const {
-  if (!parent_) {
-    Scene& s = Scene::Current();
-    for (std::size_t i = 0; i < s.roots_.size(); ++i)
-      if (s.roots_[i].get() == this) return static_cast<int>(i);
-    return 0;
-  }
-  for (std::size_t i = 0; i < parent_->children_.size(); ++i)
-    if (parent_->children_[i].get() == this) return static_cast<int>(i);
+  const auto& list = OwnerList();
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (list[i].get() == this) return static_cast<int>(i);
   return 0;
 }
 
 void SceneObject::SetSiblingIndex(int index) {
-  auto& list = parent_ ? parent_->children_ : Scene::Current().roots_;
-  auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == this; });
-  if (it == list.end()) return;
-  std::unique_ptr<SceneObject> self = std::move(*it);
-  list.erase(it);
+  std::unique_ptr<SceneObject> self = Unlink(this);
+  if (!self) return;
+  auto& list = OwnerList();
   const auto at = static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(list.size())));
   list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), std::move(self));
 }
@@ -152,15 +147,8 @@ void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
   const glm::vec3 scale = transform_.lossyScale();
   const bool wasActive = activeInHierarchy();
 
-  std::unique_ptr<SceneObject> self;
-  if (parent_) {
-    auto& sib = parent_->children_;
-    auto it = std::find_if(sib.begin(), sib.end(), [&](const auto& p) { return p.get() == this; });
-    self = std::move(*it);
-    sib.erase(it);
-  } else {
-    self = Scene::Current().ReleaseRoot(this);
-  }
+  std::unique_ptr<SceneObject> self = Unlink(this);
+  if (!self) return;
   parent_ = newParent;
   if (newParent) newParent->children_.push_back(std::move(self));
   else Scene::Current().AdoptRoot(std::move(self));

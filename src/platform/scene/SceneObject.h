@@ -83,6 +83,10 @@ class SceneObject {
   friend class Scene;
   explicit SceneObject(std::string name) : name_(std::move(name)), transform_(*this) {}
   static void MarkDying(SceneObject* obj);
+  // The list that owns this object: its parent's children, or the scene's roots.
+  std::vector<std::unique_ptr<SceneObject>>& OwnerList() const;
+  // Takes `child` out of the list that owns it (parent_ is left as it was); null when absent.
+  static std::unique_ptr<SceneObject> Unlink(SceneObject* child);
   void MarkDestroyed();
   void NotifyActiveChanged(bool wasActive);
 
