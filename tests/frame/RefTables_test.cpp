@@ -342,3 +342,18 @@ TEST_F(RefTablesFixture, InitEndsWithEmptyTablesWhenTheResourcesAreMissing) {
   EXPECT_TRUE(cap.Contains(plat::LogLevel::Info, "LoadTable:<scene> end !!! cnt:0"));
   EXPECT_TRUE(cap.Contains(plat::LogLevel::Info, "RefDataMgr Init End!!!"));
 }
+
+TEST_F(RefTablesFixture, AFolderInPlaceOfATableFailsLikeAMissingFile) {
+  plat::Resources::SetRoot(dir.string());
+  std::filesystem::create_directories(dir / "refdata" / "scene.txt");
+  std::filesystem::create_directories(dir / "elsewhere");
+  std::filesystem::create_directory_symlink(dir / "elsewhere", dir / "refdata" / "units.txt");
+  plat::LogCapture cap;
+  const plat::RoutineHandle h = CoDelegator::StartRoutine(RefDataMgr::Instance().Init(), "init");
+  for (int i = 0; i < 5 && !h.IsDone(); ++i) Frame();
+  EXPECT_TRUE(h.IsDone());
+  EXPECT_TRUE(cap.Contains(plat::LogLevel::Error, "Failed Load_RefData from refdata/scene"));
+  EXPECT_TRUE(cap.Contains(plat::LogLevel::Error, "Failed Load_RefData from refdata/units"));
+  EXPECT_TRUE(cap.Contains(plat::LogLevel::Info, "LoadTable:<scene> end !!! cnt:0"));
+  EXPECT_FALSE(plat::Resources::LoadText("refdata/scene"));
+}
