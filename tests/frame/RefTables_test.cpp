@@ -333,3 +333,48 @@ TEST_F(RefTablesFixture, InitEndsWithEmptyTablesWhenTheResourcesAreMissing) {
   EXPECT_TRUE(cap.Contains(plat::LogLevel::Info, "LoadTable:<scene> end !!! cnt:0"));
   EXPECT_TRUE(cap.Contains(plat::LogLevel::Info, "RefDataMgr Init End!!!"));
 }
+
+TEST_F(RefTablesFixture, AFolderInPlaceOfATableFailsLikeAMissingFile) {
+  plat::Resources::SetRoot(dir.string());
+  std::filesystem::create_directories(dir / "refdata" / "scene.txt");
+  std::filesystem::create_directories(dir / "elsewhere");
+  std::filesystem::create_directory_symlink(dir / "elsewhere", dir / "refdata" / "units.txt");
+  plat::LogCapture cap;
+  const plat::RoutineHandle h = CoDelegator::StartRoutine(RefDataMgr::Instance().Init(), "init");
+  for (int i = 0; i < 5 && !h.IsDone(); ++i) Frame();
+  EXPECT_TRUE(h.IsDone());
+  EXPECT_TRUE(cap.Contains(plat::LogLevel::Error, "Failed Load_RefData from refdata/scene"));
+  EXPECT_TRUE(cap.Contains(plat::LogLevel::Error, "Failed Load_RefData from refdata/units"));
+  EXPECT_TRUE(cap.Contains(plat::LogLevel::Info, "LoadTable:<scene> end !!! cnt:0"));
+  EXPECT_FALSE(plat::Resources::LoadText("refdata/scene"));
+}
+
+TEST_F(RefTablesFixture, NeedleSlotCountsAreBoundedWithAnErrorNamingTableKeyAndColumn) {
+  struct Case {
+    const char* cell;
+    int slots;
+    bool error;
+  };
+  const std::vector<Case> cases = {
+      {"12", 12, false},          {"0", 0, false},           {"64", 64, false},
+      {"65", 64, true},           {"2147483647", 64, true},  {"50000000", 64, true},
+      {"99999999999", 64, true},  {"1e12", 64, true},        {"-1", 0, true},
+      {"-2147483648", 0, true},   {"abc", 0, false},         {"", 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cell);
+    RefScene::cacheMap.clear();
+    plat::LogCapture cap;
+    LoadScenes(std::string("1\t2\tRoom\tBack\t") + c.cell + "\t0\n");
+    ASSERT_NE(RefScene::GetRef(2), nullptr);
+    EXPECT_EQ(RefScene::GetRef(2)->NeeleMaxCount, c.slots);
+    if (c.error) {
+      ASSERT_EQ(cap.Count(plat::LogLevel::Error), 1);
+      EXPECT_EQ(cap.Lines().front().text, std::string("scene: WordId 2, column NeeleMaxCount: ") + c.cell +
+                                               " is outside 0.." + std::to_string(RefScene::kMaxNeeleMaxCount) +
+                                               "; using " + std::to_string(c.slots));
+    } else {
+      EXPECT_EQ(cap.Count(plat::LogLevel::Error), 0);
+    }
+  }
+}

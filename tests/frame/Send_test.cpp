@@ -116,3 +116,59 @@ TEST_F(BusFixture, RegisteringAnotherIdDuringDispatchKeepsTheWalkValid) {
   };
   EXPECT_EQ(Dispatch().size(), 5u);  // A, B, C and the two of the 64 that landed on MoneyChange
 }
+
+namespace {
+// The shape of a window: the base registers in its own method, the derived class removes in its
+// own, and `this` has a different static type (and, past the first base, address) in each.
+struct Counter {
+  int calls = 0;
+  void On(const Payload&) { ++calls; }
+  void RegisterHere() { Send::RegisterMsg(SendType::MoneyChange, BroadcastCallBack::Bind<&Counter::On>(this)); }
+  void UnregisterHere() { Send::UnregisterMsg(SendType::MoneyChange, BroadcastCallBack::Bind<&Counter::On>(this)); }
+};
+struct Padding {
+  virtual ~Padding() = default;
+  long pad[3] = {};
+};
+struct Single : Counter {
+  void RegisterHere() { Send::RegisterMsg(SendType::MoneyChange, BroadcastCallBack::Bind<&Single::On>(this)); }
+  void UnregisterHere() { Send::UnregisterMsg(SendType::MoneyChange, BroadcastCallBack::Bind<&Single::On>(this)); }
+};
+// Counter is the second base, so a Multiple* and its Counter* are different addresses.
+struct Multiple : Padding, Counter {
+  void RegisterHere() { Send::RegisterMsg(SendType::MoneyChange, BroadcastCallBack::Bind<&Multiple::On>(this)); }
+  void UnregisterHere() { Send::UnregisterMsg(SendType::MoneyChange, BroadcastCallBack::Bind<&Multiple::On>(this)); }
+};
+
+template <class D>
+void ExpectBaseAndDerivedHandlersMatch() {
+  ResetAllSingletonsForTests();
+  D d;
+  Counter& base = d;
+  // Registered by the base, removed by the derived class.
+  base.RegisterHere();
+  d.RegisterHere();  // the same handler: no second entry
+  EXPECT_EQ(Send::Instance().HandlerCount(SendType::MoneyChange), 1u);
+  Send::SendMsg(SendType::MoneyChange);
+  EXPECT_EQ(d.calls, 1);  // called on the right object, `this` adjusted
+  d.UnregisterHere();
+  EXPECT_EQ(Send::Instance().HandlerCount(SendType::MoneyChange), 0u);
+  // And the other way round.
+  d.RegisterHere();
+  base.RegisterHere();
+  EXPECT_EQ(Send::Instance().HandlerCount(SendType::MoneyChange), 1u);
+  Send::SendMsg(SendType::MoneyChange);
+  EXPECT_EQ(d.calls, 2);
+  base.UnregisterHere();
+  EXPECT_EQ(Send::Instance().HandlerCount(SendType::MoneyChange), 0u);
+  EXPECT_TRUE(BroadcastCallBack::Bind<&D::On>(&d) == BroadcastCallBack::Bind<&Counter::On>(&base));
+}
+}  // namespace
+
+TEST_F(BusFixture, AHandlerMadeInABaseMethodEqualsOneMadeInADerivedMethod) {
+  ExpectBaseAndDerivedHandlersMatch<Single>();
+  ExpectBaseAndDerivedHandlersMatch<Multiple>();
+  // Two objects of one class stay distinct, including through a second base.
+  Multiple m1, m2;
+  EXPECT_FALSE(BroadcastCallBack::Bind<&Multiple::On>(&m1) == BroadcastCallBack::Bind<&Multiple::On>(&m2));
+}

@@ -41,6 +41,11 @@ void RegisterTestTypes() {
     return std::make_unique<Spinner>(it->get<float>());
   });
   reg.Register<Marker>("Marker");
+  // A factory that lets the JSON library throw, as a hurried one would.
+  reg.Register("Picky", [](const nlohmann::json& p, std::string&) -> std::unique_ptr<plat::Component> {
+    (void)p.at("n").get<int>();
+    return std::make_unique<Marker>();
+  });
 }
 
 class PrefabTest : public FreshWorldTest {
@@ -178,7 +183,19 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"factory refuses", R"({"name": "R", "components": [{"type": "Spinner", "speed": "fast"}]})",
                 "components[0]: Spinner: \"speed\" must be a number"},
         BadCase{"plain component with params", R"({"name": "R", "components": [{"type": "Marker", "x": 1}]})",
-                "components[0]: Marker: unexpected parameter \"x\""}),
+                "components[0]: Marker: unexpected parameter \"x\""},
+        BadCase{"number overflow", "{\"name\": \"R\",\n \"position\": [1e999, 0, 0]}",
+                "line 2, column 15: number overflow parsing '1e999'"},
+        BadCase{"overflow in a component", R"({"name": "R", "components": [{"type": "Marker", "x": -1e400}]})",
+                "number overflow parsing '-1e400'"},
+        BadCase{"number beyond float", R"({"name": "R", "scale": [1, 1e300, 1]})", "scale: a number out of range"},
+        BadCase{"factory throws", R"({"name": "R", "components": [{"type": "Picky", "n": "x"}]})",
+                "components[0]: Picky: [json.exception.type_error.302] type must be number, but is string"},
+        BadCase{"deep arrays", "{\"name\": \"R\", \"components\": [{\"type\": \"Marker\", \"x\": "
+                "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["
+                "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["
+                "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["
+                "]}]}", "nested deeper than 256 levels"}),
     [](const auto& info) {
       std::string n = info.param.what;
       for (char& ch : n)
@@ -193,6 +210,51 @@ TEST_F(PrefabTest, FromJsonBuildsGeneratedTrees) {
   ASSERT_TRUE(prefab);
   ASSERT_EQ(prefab->root().children.size(), 3u);
   EXPECT_EQ(prefab->root().children[2].name, "Pin point 2");
+}
+
+// A chain of `depth` nodes, each the only child of the one before.
+std::string ChildChain(int depth) {
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += R"({"name": "n", "children": [)";
+  text += R"({"name": "leaf"})";
+  for (int i = 0; i < depth; ++i) text += "]}";
+  return text;
+}
+
+TEST_F(PrefabTest, DeepChildChainsAreRefusedWithoutExhaustingTheStack) {
+  struct Case {
+    int depth;
+    const char* fragment;  // nullptr: loads
+  };
+  const Case cases[] = {
+      {plat::Prefab::kMaxDepth - 1, nullptr},
+      {plat::Prefab::kMaxDepth, "children nested deeper than 64 levels"},
+      {100000, "nested deeper than 256 levels"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.depth);
+    plat::LogCapture cap;
+    auto prefab = plat::Prefab::Parse(ChildChain(c.depth), "deep.json");
+    if (!c.fragment) {
+      ASSERT_TRUE(prefab);
+      plat::SceneObject* o = plat::Instantiate(*prefab, nullptr);
+      std::string path;
+      for (int i = 1; i < c.depth; ++i) path += "n/";
+      EXPECT_NE(o->Find(path + "leaf"), nullptr);
+      continue;
+    }
+    EXPECT_FALSE(prefab);
+    ASSERT_EQ(cap.Count(LogLevel::Error), 1);
+    EXPECT_TRUE(cap.Contains(LogLevel::Error, std::string("deep.json: ")));
+    EXPECT_TRUE(cap.Contains(LogLevel::Error, c.fragment)) << cap.Lines().back().text;
+  }
+  // A tree built in code is held to the same depth.
+  nlohmann::json tree = {{"name", "leaf"}};
+  for (int i = 0; i < plat::Prefab::kMaxDepth; ++i) tree = {{"name", "n"}, {"children", {tree}}};
+  plat::LogCapture cap;
+  EXPECT_FALSE(plat::Prefab::FromJson(tree, "generated"));
+  EXPECT_TRUE(cap.Contains(LogLevel::Error, "generated: "));
+  EXPECT_TRUE(cap.Contains(LogLevel::Error, "children nested deeper than 64 levels"));
 }
 
 // Families of assets: one template file, expanded with the values of each member.
@@ -246,7 +308,10 @@ TEST_F(PrefabTemplateTest, ErrorsNameTheMemberAndTheTemplate) {
        "(template prefabs/Family/_Idle.json): components[0]: Spinner: \"speed\" must be a number"},
       {R"({"template": "prefabs/Family/_Nope"})", "prefabs/Family/Idle_X.json: template: prefabs/Family/_Nope.json not found"},
       {R"({"template": "prefabs/Family/_Idle", "name": "X"})", "top level: unknown key \"name\" next to \"template\""},
+      {R"({"template": "prefabs/Family/_Huge"})",
+       "(template prefabs/Family/_Huge.json): line 1, column 28: number overflow parsing '1e999'"},
   };
+  std::ofstream(dir_ + "/prefabs/Family/_Huge.json") << R"({"name": "H", "position": [1e999, 0, 0]})";
   for (const Case& c : cases) {
     plat::LogCapture cap;
     EXPECT_FALSE(plat::Prefab::Parse(c.json, "prefabs/Family/Idle_X.json")) << c.json;

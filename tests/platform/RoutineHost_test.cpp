@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -137,4 +141,75 @@ TEST_F(RoutineFixture, AWaiterResumesInTheFrameItsRoutineEnds) {
   EXPECT_TRUE(log.empty());
   Frame();  // the child ends here, after the parent was already looked at in this pass
   EXPECT_EQ(log, (std::vector<std::string>{"child end", "parent resumed"}));
+}
+
+namespace {
+// Heap allocations made by this program while counting is on.
+std::size_t g_allocations = 0;
+bool g_counting = false;
+}  // namespace
+
+// Not inlined, so the compiler never pairs a visible malloc with a delete expression.
+[[gnu::noinline]] void* operator new(std::size_t n) {
+  if (g_counting) ++g_allocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+Routine Forever() {
+  for (;;) co_await WaitFrame{};
+}
+Routine Sleeps() { co_await WaitSeconds{1e6f}; }
+
+// Does `action` once, from inside a resume pass.
+Routine Once(std::function<void()> action) {
+  co_await WaitFrame{};
+  action();
+}
+}  // namespace
+
+TEST_F(RoutineFixture, ASteadyResumePassOfEveryHostAllocatesNothing) {
+  RoutineHost other, idle;
+  host.Start(Forever());
+  other.Start(Sleeps());
+  Time::BeginFrame(0.1f);
+  RoutineHost::ResumeAll();  // settles whatever a first pass may set up
+  g_allocations = 0;
+  g_counting = true;
+  for (int i = 0; i < 100; ++i) {
+    Time::BeginFrame(0.1f);
+    RoutineHost::ResumeAll();
+  }
+  g_counting = false;
+  EXPECT_EQ(g_allocations, 0u);
+  EXPECT_EQ(host.runningCount(), 1u);
+}
+
+TEST_F(RoutineFixture, HostsMadeOrDestroyedDuringAPassOfAllHosts) {
+  auto doomed = std::make_unique<RoutineHost>();
+  std::unique_ptr<RoutineHost> born;
+  int doomedSteps = 0, bornSteps = 0;
+  auto counting = [](int& steps) -> Routine {
+    for (;;) {
+      ++steps;
+      co_await WaitFrame{};
+    }
+  };
+  // The first host's step destroys a host later in the list and makes a new one.
+  host.Start(Once([&] {
+    doomed.reset();
+    born = std::make_unique<RoutineHost>();
+    born->Start(counting(bornSteps));
+  }));
+  doomed->Start(counting(doomedSteps));
+  Time::BeginFrame(0.1f);
+  RoutineHost::ResumeAll();
+  EXPECT_EQ(doomedSteps, 1);  // only its first step, inside Start
+  EXPECT_EQ(bornSteps, 1);    // started in the pass: waits for the next one
+  Time::BeginFrame(0.1f);
+  RoutineHost::ResumeAll();
+  EXPECT_EQ(bornSteps, 2);
 }

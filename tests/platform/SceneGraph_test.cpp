@@ -191,3 +191,85 @@ TEST_F(SceneFixture, ReparentingIntoOrOutOfADestroyedObjectDoesNothing) {
   EXPECT_EQ(live->childCount(), 0u);
   Scene::Current().FlushDestroyed();
 }
+
+namespace {
+// Destroys its own object, or its parent, from OnDestroy, the way a view tearing itself down does.
+struct DestroyFromOnDestroy : plat::Component {
+  std::vector<std::string>* log = nullptr;
+  std::string tag;
+  bool parent = false;
+  void OnDestroy() override {
+    log->push_back(tag + ".Destroy");
+    SceneObject* target = parent ? sceneObject().parent() : &sceneObject();
+    SceneObject::Destroy(target);
+  }
+};
+}  // namespace
+
+TEST_F(SceneFixture, OnDestroyThatDestroysItsOwnObjectOrItsParentRunsOnce) {
+  using Log = std::vector<std::string>;
+  struct Case {
+    const char* what;
+    bool destroyParentInHook;
+    bool destroyChildFirst;
+    Log expected;
+  };
+  const Case cases[] = {
+      {"own object, destroyed from above", false, false, {"child.Destroy", "sibling.Destroy"}},
+      {"own object, destroyed itself", false, true, {"child.Destroy"}},
+      {"parent, destroyed from above", true, false, {"child.Destroy", "sibling.Destroy"}},
+      {"parent, child destroyed first", true, true, {"child.Destroy", "sibling.Destroy"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    log.clear();
+    SceneObject* root = SceneObject::Create("Root");
+    SceneObject* child = SceneObject::Create("Child", root);
+    auto* hook = child->AddComponent<DestroyFromOnDestroy>();
+    hook->log = &log;
+    hook->tag = "child";
+    hook->parent = c.destroyParentInHook;
+    auto* sibling = SceneObject::Create("Sibling", root)->AddComponent<Recorder>();
+    sibling->log = &log;
+    sibling->tag = "sibling";
+    auto hRoot = root->handle();
+    auto hChild = child->handle();
+    SceneObject::Destroy(c.destroyChildFirst ? child : root);
+    EXPECT_EQ(log, c.expected);
+    EXPECT_FALSE(hChild.IsAlive());
+    EXPECT_EQ(hRoot.IsAlive(), c.destroyChildFirst && !c.destroyParentInHook);
+    if (hRoot.IsAlive()) {
+      EXPECT_EQ(root->childCount(), 1u);
+    }
+    Scene::Current().FlushDestroyed();
+    Scene::Current().Clear();
+  }
+  EXPECT_EQ(Scene::Current().liveComponentCount(), 0u);
+}
+
+TEST_F(SceneFixture, WhatIsMadeUnderADyingOrDestroyedObjectGoesWithIt) {
+  // An OnDestroy that builds (a farewell effect under its own object) and a late attach to a
+  // stale pointer: neither may leave a live component behind in freed memory.
+  struct Builder : plat::Component {
+    std::vector<std::string>* log = nullptr;
+    void OnDestroy() override {
+      auto* r = SceneObject::Create("Farewell", &sceneObject())->AddComponent<Recorder>();
+      r->log = log;
+      r->tag = "farewell";
+      auto* own = sceneObject().AddComponent<Recorder>();
+      own->log = log;
+      own->tag = "late";
+    }
+  };
+  SceneObject* o = SceneObject::Create("O");
+  o->AddComponent<Builder>()->log = &log;
+  SceneObject::Destroy(o);
+  EXPECT_EQ(log, (std::vector<std::string>{"farewell.Destroy", "late.Destroy"}));
+  SceneObject* orphan = SceneObject::Create("Orphan", o);  // o is dead but not yet freed
+  auto* r = orphan->AddComponent<Recorder>();
+  EXPECT_FALSE(orphan->IsAlive());
+  EXPECT_FALSE(r->IsAlive());
+  EXPECT_EQ(Scene::Current().liveComponentCount(), 0u);
+  Scene::Current().FlushDestroyed();
+  Scene::Current().UpdateComponents();
+}

@@ -9,8 +9,20 @@
 // Payload of a message: each value boxed as its exact type; the sender fixes the layout.
 using Payload = std::vector<std::any>;
 
+namespace detail {
+// The class that declares a member: `&Derived::On` of a method declared in Base names Base.
+template <class M>
+struct MemberClass;
+template <class R, class C>
+struct MemberClass<R C::*> {
+  using type = C;
+};
+}  // namespace detail
+
 // A handler: one target object plus one method. Two handlers made separately from the same
-// object and method are equal, so removal finds the registered one.
+// object and method are equal, so removal finds the registered one. The target is kept as the
+// class that declares the method, whatever class `this` had where the handler was made, so a
+// handler made in a base-class method equals one made in a derived-class method.
 class BroadcastCallBack {
  public:
   using Thunk = void (*)(void* target, const Payload& objs);
@@ -18,9 +30,9 @@ class BroadcastCallBack {
   BroadcastCallBack() = default;
   BroadcastCallBack(void* target, Thunk thunk) : target_(target), thunk_(thunk) {}
 
-  template <auto Method, class T>
-  static BroadcastCallBack Bind(T* target) {
-    return BroadcastCallBack(static_cast<void*>(target), &Invoke<T, Method>);
+  template <auto Method>
+  static BroadcastCallBack Bind(typename detail::MemberClass<decltype(Method)>::type* target) {
+    return BroadcastCallBack(static_cast<void*>(target), &Invoke<Method>);
   }
 
   void operator()(const Payload& objs) const { thunk_(target_, objs); }
@@ -28,9 +40,10 @@ class BroadcastCallBack {
   explicit operator bool() const { return thunk_ != nullptr; }
 
  private:
-  template <class T, auto Method>
+  template <auto Method>
   static void Invoke(void* target, const Payload& objs) {
-    (static_cast<T*>(target)->*Method)(objs);
+    using C = typename detail::MemberClass<decltype(Method)>::type;
+    (static_cast<C*>(target)->*Method)(objs);
   }
   void* target_ = nullptr;
   Thunk thunk_ = nullptr;

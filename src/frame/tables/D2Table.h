@@ -9,18 +9,20 @@
 #include <vector>
 
 // One parsed row: field name -> cell text. It views the text of its table, so it is valid while
-// the table (or a copy of it) lives.
+// the table (or a copy of it) lives. A row holds the cells its line has (at most one per field);
+// the fields past them read as "".
 class D2Row {
  public:
   D2Row() = default;
-  D2Row(const std::string_view* fields, const std::string_view* cells, std::size_t columns, std::string_view key)
-      : fields_(fields), cells_(cells), columns_(columns), key_(key) {}
+  D2Row(const std::string_view* fields, std::size_t columns, const std::string_view* cells, std::size_t present,
+        std::string_view key)
+      : fields_(fields), cells_(cells), columns_(columns), present_(present), key_(key) {}
 
   // The cell of `field`, nothing when the table has no such field; a repeated field name gives
   // the later column.
   std::optional<std::string_view> Find(std::string_view field) const {
     for (std::size_t i = columns_; i-- > 0;)
-      if (fields_[i] == field) return cells_[i];
+      if (fields_[i] == field) return cellAt(i);
     return std::nullopt;
   }
   bool Has(std::string_view field) const { return Find(field).has_value(); }
@@ -29,13 +31,14 @@ class D2Row {
   std::string_view key() const { return key_; }  // the first cell, untrimmed
   std::size_t columnCount() const { return columns_; }
   std::string_view fieldAt(std::size_t i) const { return fields_[i]; }
-  std::string_view cellAt(std::size_t i) const { return cells_[i]; }
+  std::string_view cellAt(std::size_t i) const { return i < present_ ? cells_[i] : std::string_view(); }
   bool empty() const { return columns_ == 0; }
 
  private:
   const std::string_view* fields_ = nullptr;
   const std::string_view* cells_ = nullptr;
   std::size_t columns_ = 0;
+  std::size_t present_ = 0;
   std::string_view key_;
 };
 
@@ -47,7 +50,8 @@ class D2Table {
   const std::vector<std::string_view>& fields() const { return fields_; }
 
   D2Row operator[](std::size_t i) const {
-    return D2Row(fields_.data(), cells_.data() + i * fields_.size(), fields_.size(), keys_[i]);
+    return D2Row(fields_.data(), fields_.size(), cells_.data() + rowStart_[i], rowStart_[i + 1] - rowStart_[i],
+                 keys_[i]);
   }
   // The row stored under a text key, nothing when there is none.
   std::optional<D2Row> Find(std::string_view textKey) const {
@@ -78,7 +82,9 @@ class D2Table {
   friend class D2TableMgr;
   std::shared_ptr<const std::string> text_;
   std::vector<std::string_view> fields_;
-  std::vector<std::string_view> cells_;  // size() rows of fields_.size() cells
+  // The cells each line has, row after row: memory follows the text, never rows x fields.
+  std::vector<std::string_view> cells_;
+  std::vector<std::size_t> rowStart_{0};  // row i is cells_[rowStart_[i], rowStart_[i + 1])
   std::vector<std::string_view> keys_;
   std::unordered_map<std::string_view, std::uint32_t> index_;
 };

@@ -1,5 +1,6 @@
 #include "frame/tables/D2TableMgr.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -26,6 +27,7 @@ D2Table D2TableMgr::LoadTableByText(std::string_view tableName, std::string_view
     ++lines;
   t.keys_.reserve(lines);
   t.index_.reserve(lines);
+  t.rowStart_.reserve(lines + 1);
 
   bool haveFields = false;
   int n = 0;
@@ -53,7 +55,8 @@ D2Table D2TableMgr::LoadTableByText(std::string_view tableName, std::string_view
         return t;
       }
       haveFields = true;
-      t.cells_.reserve(lines * t.fields_.size());
+      // A row stores only the cells its line has: at most one per tab or line feed of the text.
+      t.cells_.reserve(std::min(lines * t.fields_.size(), all.size() + 1));
       continue;
     }
     if (n < contentLine) continue;
@@ -75,15 +78,14 @@ D2Table D2TableMgr::LoadTableByText(std::string_view tableName, std::string_view
       continue;
     }
     t.keys_.push_back(key);
-    const std::size_t base = t.cells_.size();
-    t.cells_.resize(base + fieldCount);
     std::size_t from = 0;
     for (std::size_t j = 0; j < fieldCount; ++j) {
       const std::size_t tab = line.find('\t', from);
-      t.cells_[base + j] = Trim(line.substr(from, tab == std::string_view::npos ? std::string_view::npos : tab - from));
+      t.cells_.push_back(Trim(line.substr(from, tab == std::string_view::npos ? std::string_view::npos : tab - from)));
       if (tab == std::string_view::npos) break;
       from = tab + 1;
     }
+    t.rowStart_.push_back(t.cells_.size());
   }
   return t;
 }

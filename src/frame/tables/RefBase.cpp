@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -52,6 +53,28 @@ int RefBase::GetInt(std::string_view key) const {
   }
   int v = 0;
   return NumberText::ParseInt(*cell, v) ? v : 0;
+}
+
+int RefBase::GetCount(std::string_view key, int lo, int hi) const {
+  const int fallback = std::clamp(0, lo, hi);  // what GetInt gives a missing or non-integer cell
+  const auto cell = lineValue.Find(key);
+  if (!cell) {
+    ColumnError(key, {});
+    return fallback;
+  }
+  long long v = 0;
+  if (!NumberText::ParseInt64(*cell, v)) {
+    // Too many digits for 64 bits, or an exponent: a number still, and out of range is out of range.
+    double d = 0;
+    if (NumberText::ParseDouble(*cell, d) != NumberText::Fault::None || std::isnan(d) || (d >= lo && d <= hi))
+      return fallback;
+    v = d < lo ? std::numeric_limits<long long>::min() : std::numeric_limits<long long>::max();
+  }
+  if (v >= lo && v <= hi) return static_cast<int>(v);
+  const int used = v < lo ? lo : hi;
+  plat::Log::Error(fmt::format("{0}: {1} {2}, column {3}: {4} is outside {5}..{6}; using {7}", TableName(ClassName()),
+                               GetFirstKeyName(), lineValue.Get(GetFirstKeyName()), key, *cell, lo, hi, used));
+  return used;
 }
 
 float RefBase::GetFloat(std::string_view key) const {

@@ -39,6 +39,9 @@ class RefBase {
   float GetFloat(std::string_view key) const;
   bool GetBool(std::string_view key) const;
   std::string GetString(std::string_view key) const;
+  // An integer cell that sizes something the game allocates (GetInt's rules). A number outside
+  // [lo, hi] gives the nearer bound and an error naming the table, the row's key and the column.
+  int GetCount(std::string_view key, int lo, int hi) const;
 
   // A missing column fails the row (RefRowError); an unknown name gives the zero value.
   template <class E>

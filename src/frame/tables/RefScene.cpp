@@ -22,6 +22,6 @@ void RefScene::LoadByLine(const D2Row& row, int lineNo) {
   WordId = GetInt("WordId");
   SceneName = GetString("SceneName");
   SceneType = GetEnum<::SceneType>("SceneType");
-  NeeleMaxCount = GetInt("NeeleMaxCount");
+  NeeleMaxCount = GetCount("NeeleMaxCount", 0, kMaxNeeleMaxCount);
   Util::TryDoubleParse(GetString("UnlockMoney"), UnlockMoney);
 }

@@ -10,6 +10,9 @@
 class RefScene : public RefBase {
  public:
   static constexpr const char* kClassName = "RefScene";
+  // Needle slots a scene may have: each is a saved record and a view, and the shipped scenes have
+  // 12. A larger cell (or a negative one) is clamped with an error.
+  static constexpr int kMaxNeeleMaxCount = 64;
 
   int Index = 0;
   int WordId = 0;

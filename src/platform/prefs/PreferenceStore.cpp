@@ -13,6 +13,7 @@
 #include "platform/core/WorldReset.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/FileQuarantine.h"
+#include "platform/prefs/PrefValue.h"
 #include "platform/prefs/StoreFile.h"
 
 namespace plat {
@@ -25,7 +26,6 @@ using quarantine::PathKind;
 using quarantine::Probe;
 using namespace store_file;
 
-constexpr int kKindInt = 0, kKindFloat = 1, kKindText = 2;
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
@@ -188,22 +188,29 @@ PreferenceStore::Load PreferenceStore::ReadRows(int& bad, std::string& why) {
     const unsigned char* k = sqlite3_column_text(s, 0);
     std::string key = k ? std::string(reinterpret_cast<const char*>(k), sqlite3_column_bytes(s, 0)) : "";
     int kind = sqlite3_column_int(s, 1);
-    int type = sqlite3_column_type(s, 2);
-    if (kind == kKindInt && type == SQLITE_INTEGER) {
-      sqlite3_int64 v = sqlite3_column_int64(s, 2);
-      if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) {
-        values_[key] = static_cast<int>(v);
-        continue;
+    StoredPref row;
+    row.kind = kind;
+    // Only the accessor of the column's own type, so SQLite converts nothing.
+    switch (sqlite3_column_type(s, 2)) {
+      case SQLITE_INTEGER:
+        row.type = StoredPref::Type::Integer;
+        row.integer = sqlite3_column_int64(s, 2);
+        break;
+      case SQLITE_FLOAT:
+        row.type = StoredPref::Type::Real;
+        row.real = sqlite3_column_double(s, 2);
+        break;
+      case SQLITE_TEXT: {
+        row.type = StoredPref::Type::Text;
+        const unsigned char* t = sqlite3_column_text(s, 2);
+        row.text = std::string_view(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(s, 2)));
+        break;
       }
-    } else if (kind == kKindFloat && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
-      values_[key] = static_cast<float>(sqlite3_column_double(s, 2));
-      continue;
-    } else if (kind == kKindFloat && type == SQLITE_NULL) {
-      values_[key] = std::numeric_limits<float>::quiet_NaN();  // SQLite keeps NaN as NULL
-      continue;
-    } else if (kind == kKindText && type == SQLITE_TEXT) {
-      const unsigned char* t = sqlite3_column_text(s, 2);
-      values_[key] = std::string(reinterpret_cast<const char*>(t), sqlite3_column_bytes(s, 2));
+      case SQLITE_BLOB: row.type = StoredPref::Type::Blob; break;
+      default: row.type = StoredPref::Type::Null; break;
+    }
+    if (auto value = DecodePref(row)) {
+      values_[key] = std::move(*value);
       continue;
     }
     ++bad;
@@ -327,16 +334,15 @@ bool PreferenceStore::WriteChanges(std::string& why) {
     sqlite3_stmt* s = upsert.get();
     sqlite3_reset(s);
     sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    if (const int* i = std::get_if<int>(&v)) {
-      sqlite3_bind_int(s, 2, kKindInt);
-      sqlite3_bind_int(s, 3, *i);
-    } else if (const float* f = std::get_if<float>(&v)) {
-      sqlite3_bind_int(s, 2, kKindFloat);
-      sqlite3_bind_double(s, 3, *f);
-    } else {
-      const std::string& t = std::get<std::string>(v);
-      sqlite3_bind_int(s, 2, kKindText);
-      sqlite3_bind_text(s, 3, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
+    const StoredPref row = EncodePref(v);
+    sqlite3_bind_int(s, 2, row.kind);
+    switch (row.type) {
+      case StoredPref::Type::Integer: sqlite3_bind_int64(s, 3, row.integer); break;
+      case StoredPref::Type::Real: sqlite3_bind_double(s, 3, row.real); break;
+      case StoredPref::Type::Text:
+        sqlite3_bind_text(s, 3, row.text.data(), static_cast<int>(row.text.size()), SQLITE_STATIC);
+        break;
+      default: sqlite3_bind_null(s, 3); break;
     }
     return sqlite3_step(s) == SQLITE_DONE;
   };

@@ -1,5 +1,9 @@
 #include "platform/resources/Prefab.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/log/Log.h"
@@ -17,6 +21,10 @@ std::string Join(const std::string& place, std::string_view key) {
 
 std::string At(const std::string& place, std::size_t i) { return place + "[" + std::to_string(i) + "]"; }
 
+// Objects and arrays nested deeper than this in an asset file are refused before anything walks
+// them recursively (reading, copying and freeing a tree all recurse).
+constexpr int kMaxJsonDepth = 256;
+
 // "line 3, column 7: syntax error ..." from the parser's message.
 std::string SyntaxMessage(const json::parse_error& e) {
   const std::string what = e.what();
@@ -24,14 +32,117 @@ std::string SyntaxMessage(const json::parse_error& e) {
   return at == std::string::npos ? what : what.substr(at + 15);
 }
 
-// Parses JSON text, allowing comments; false with `error` set on a syntax error.
+// The library's message without its "[json.exception.kind.id] " prefix.
+std::string PlainMessage(const json::exception& e) {
+  const std::string what = e.what();
+  const auto close = what.rfind("] ", what.find(' '));
+  return what.rfind("[json.exception.", 0) == 0 && close != std::string::npos ? what.substr(close + 2) : what;
+}
+
+// "line L, column C" of the byte at `offset` of `text`.
+std::string Place(std::string_view text, std::size_t offset) {
+  offset = std::min(offset, text.size());
+  std::size_t line = 1, column = 1;
+  for (std::size_t i = 0; i < offset; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// Builds the tree from the parser's events, refusing nesting deeper than kMaxJsonDepth; every
+// parser error (syntax, number overflow, ...) ends up in `error` instead of an exception.
+class TreeBuilder : public nlohmann::json_sax<json> {
+ public:
+  TreeBuilder(std::string_view text, json& root) : text_(text), root_(root) {}
+  const std::string& error() const { return error_; }
+
+  bool null() override { return Value(nullptr); }
+  bool boolean(bool v) override { return Value(v); }
+  bool number_integer(number_integer_t v) override { return Value(v); }
+  bool number_unsigned(number_unsigned_t v) override { return Value(v); }
+  bool number_float(number_float_t v, const string_t&) override { return Value(v); }
+  bool string(string_t& v) override { return Value(std::move(v)); }
+  bool binary(binary_t& v) override { return Value(json::binary(std::move(v))); }
+  bool start_object(std::size_t) override { return Open(json::object()); }
+  bool key(string_t& k) override {
+    slot_ = &(*stack_.back())[k];
+    return true;
+  }
+  bool end_object() override { return Close(); }
+  bool start_array(std::size_t) override { return Open(json::array()); }
+  bool end_array() override { return Close(); }
+  bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& e) override {
+    if (const auto* syntax = dynamic_cast<const json::parse_error*>(&e)) error_ = SyntaxMessage(*syntax);
+    else error_ = Place(text_, position >= token.size() ? position - token.size() : 0) + ": " + PlainMessage(e);
+    return false;
+  }
+
+ private:
+  template <class V>
+  json* Put(V&& v) {
+    if (stack_.empty()) {
+      root_ = json(std::forward<V>(v));
+      return &root_;
+    }
+    json& top = *stack_.back();
+    if (top.is_array()) {
+      top.push_back(json(std::forward<V>(v)));
+      return &top.back();
+    }
+    *slot_ = json(std::forward<V>(v));
+    return slot_;
+  }
+  template <class V>
+  bool Value(V&& v) {
+    Put(std::forward<V>(v));
+    return true;
+  }
+  bool Open(json empty) {
+    if (stack_.size() >= static_cast<std::size_t>(kMaxJsonDepth)) {
+      error_ = "objects and arrays nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+      return false;
+    }
+    stack_.push_back(Put(std::move(empty)));
+    return true;
+  }
+  bool Close() {
+    stack_.pop_back();
+    return true;
+  }
+
+  std::string_view text_;
+  json& root_;
+  std::vector<json*> stack_;
+  json* slot_ = nullptr;
+  std::string error_;
+};
+
+// Parses JSON text, allowing comments; false with `error` set when it is not valid JSON.
 bool ParseText(std::string_view text, json& out, std::string& error) {
   try {
-    out = json::parse(text.begin(), text.end(), nullptr, true, true);
-    return true;
-  } catch (const json::parse_error& e) {
-    error = SyntaxMessage(e);
-    return false;
+    TreeBuilder builder(text, out);
+    if (json::sax_parse(text.begin(), text.end(), &builder, json::input_format_t::json, true, true)) return true;
+    error = builder.error().empty() ? "not valid JSON" : builder.error();
+  } catch (const json::exception& e) {
+    error = PlainMessage(e);
+  }
+  out = json();  // a partial tree is never used
+  return false;
+}
+
+// The registry's Build, with a factory's JSON library exceptions turned into its error.
+std::unique_ptr<Component> BuildComponent(const ComponentRegistry& registry, const std::string& type,
+                                          const json& params, std::string& error) {
+  try {
+    return registry.Build(type, params, error);
+  } catch (const json::exception& e) {
+    error = type + ": " + e.what();
+    return nullptr;
   }
 }
 
@@ -40,7 +151,9 @@ class NodeReader {
   explicit NodeReader(const ComponentRegistry& registry) : registry_(registry) {}
   const std::string& error() const { return error_; }
 
-  bool ReadNode(const json& j, const std::string& place, Prefab::Node& out) {
+  bool ReadNode(const json& j, const std::string& place, Prefab::Node& out, int depth = 1) {
+    if (depth > Prefab::kMaxDepth)
+      return Fail(place, "children nested deeper than " + std::to_string(Prefab::kMaxDepth) + " levels");
     if (!j.is_object()) return Fail(place.empty() ? "top level" : place, "expected an object");
     for (const auto& [key, value] : j.items()) {
       const std::string here = Join(place, key);
@@ -64,7 +177,7 @@ class NodeReader {
         if (!value.is_array()) return Fail(here, "expected an array");
         out.children.resize(value.size());
         for (std::size_t i = 0; i < value.size(); ++i)
-          if (!ReadNode(value[i], At(here, i), out.children[i])) return false;
+          if (!ReadNode(value[i], At(here, i), out.children[i], depth + 1)) return false;
       } else {
         // Strict: a misspelt key would otherwise be dropped without a word.
         return Fail(place.empty() ? "top level" : place, "unknown key \"" + key + "\"");
@@ -83,7 +196,11 @@ class NodeReader {
   bool ReadVec3(const json& j, const std::string& place, glm::vec3& out) {
     if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number())
       return Fail(place, "expected an array of 3 numbers");
-    out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+    for (int i = 0; i < 3; ++i) {
+      const double v = j[static_cast<std::size_t>(i)].get<double>();
+      if (!(std::fabs(v) <= std::numeric_limits<float>::max())) return Fail(place, "a number out of range");
+      out[i] = static_cast<float>(v);
+    }
     return true;
   }
 
@@ -100,7 +217,7 @@ class NodeReader {
       params->erase("type");
       // Built once here so a bad entry fails the load instead of each copy.
       std::string why;
-      if (!registry_.Build(type->get<std::string>(), *params, why)) return Fail(here, why);
+      if (!BuildComponent(registry_, type->get<std::string>(), *params, why)) return Fail(here, why);
       out.push_back({type->get<std::string>(), std::move(params)});
     }
     return true;
@@ -206,26 +323,32 @@ std::shared_ptr<const Prefab> Prefab::Parse(std::string_view jsonText, const std
 std::shared_ptr<const Prefab> Prefab::FromJson(const nlohmann::json& tree, const std::string& source,
                                                const ComponentRegistry& registry) {
   std::string where = source;
-  std::string error;
-  const json* root = &tree;
-  json expanded;
-  if (tree.is_object() && tree.contains("template")) {
-    expanded = tree;
-    if (!ExpandTemplate(expanded, where, error)) {
-      Log::Error(where + ": " + error);
+  try {
+    std::string error;
+    const json* root = &tree;
+    json expanded;
+    if (tree.is_object() && tree.contains("template")) {
+      expanded = tree;
+      if (!ExpandTemplate(expanded, where, error)) {
+        Log::Error(where + ": " + error);
+        return nullptr;
+      }
+      root = &expanded;
+    }
+    std::shared_ptr<Prefab> prefab(new Prefab());
+    NodeReader reader(registry);
+    if (!reader.ReadNode(*root, "", prefab->root_)) {
+      Log::Error(where + ": " + reader.error());
       return nullptr;
     }
-    root = &expanded;
-  }
-  std::shared_ptr<Prefab> prefab(new Prefab());
-  NodeReader reader(registry);
-  if (!reader.ReadNode(*root, "", prefab->root_)) {
-    Log::Error(where + ": " + reader.error());
+    prefab->source_ = source;
+    prefab->registry_ = &registry;
+    return prefab;
+  } catch (const json::exception& e) {
+    // Whatever the library still throws (a tree built in code with invalid text, ...).
+    Log::Error(where + ": " + PlainMessage(e));
     return nullptr;
   }
-  prefab->source_ = source;
-  prefab->registry_ = &registry;
-  return prefab;
 }
 
 namespace {
@@ -258,7 +381,7 @@ SceneObject* Instantiate(const Prefab& prefab, SceneObject* parent) {
       SceneObject* obj = b.obj.get();
       if (!obj) break;
       std::string error;
-      auto c = prefab.registry().Build(entry.type, *entry.params, error);
+      auto c = BuildComponent(prefab.registry(), entry.type, *entry.params, error);
       if (!c) {
         Log::Error(prefab.source() + ": " + obj->name() + ": " + error);
         continue;

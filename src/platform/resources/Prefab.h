@@ -21,9 +21,13 @@ class SceneObject;
 // degrees), "scale": [x, y, z], "components": [{"type": "TypeName", ...params}], "children": [...]}.
 // Only "name" is required. A whole file may instead be {"template": "prefabs/Family/_Base",
 // "with": {"key": value}}: the template file with every "${key}" replaced (a string that is
-// exactly "${key}" takes the value itself, of any type).
+// exactly "${key}" takes the value itself, of any type). Files are read without recursion and
+// refused beyond 256 levels of nested objects and arrays, or kMaxDepth levels of nodes.
 class Prefab {
  public:
+  // Levels of nodes an asset may have, the root being the first: deeper "children" are an error.
+  static constexpr int kMaxDepth = 64;
+
   struct ComponentEntry {
     std::string type;
     std::shared_ptr<const nlohmann::json> params;  // the entry without its "type"

@@ -52,12 +52,10 @@ std::string Resources::FullPath(const std::string& path, const char* extension) 
 }
 
 std::optional<TextResource> Resources::LoadText(const std::string& path) {
-  std::ifstream in(FullPath(path, ".txt"), std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  const auto slash = path.find_last_of('/');
-  return TextResource{slash == std::string::npos ? path : path.substr(slash + 1), ss.str()};
+  // A folder opens as an empty stream: only a regular file is a text resource.
+  auto text = ReadBytes(path, ".txt");
+  if (!text) return std::nullopt;
+  return TextResource{LastPart(path), std::move(*text)};
 }
 
 std::optional<std::string> Resources::ReadBytes(const std::string& path, const char* extension) {

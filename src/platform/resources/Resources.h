@@ -24,6 +24,7 @@ class Resources {
   static void SetRoot(std::string dir);
   static const std::string& Root();
   static std::string FullPath(const std::string& path, const char* extension);
+  // "refdata/scene" reads <root>/refdata/scene.txt; nothing when that is not a readable regular file.
   static std::optional<TextResource> LoadText(const std::string& path);
   // The raw bytes of `<root>/<path><extension>`, or nothing when it is not a readable file.
   static std::optional<std::string> ReadBytes(const std::string& path, const char* extension);

@@ -6,10 +6,17 @@
 
 namespace plat {
 namespace {
+// Every live host. During a pass of all hosts a host that goes away leaves a hole (null) rather
+// than shifting the list, so the pass walks it by index without a copy.
+struct HostList {
+  std::vector<RoutineHost*> hosts;
+  int passes = 0;  // passes of all hosts now running (a step may start another)
+  bool holes = false;
+};
 // Never destroyed: hosts living in other process-wide objects may go away after it at exit.
-std::vector<RoutineHost*>& Hosts() {
-  static auto* hosts = new std::vector<RoutineHost*>();
-  return *hosts;
+HostList& Hosts() {
+  static auto* list = new HostList();
+  return *list;
 }
 
 void Finish(detail::RoutineState& st) {
@@ -30,11 +37,16 @@ void Routine::promise_type::Awaiter::await_suspend(std::coroutine_handle<>) noex
   st->waitFor = other;
 }
 
-RoutineHost::RoutineHost() { Hosts().push_back(this); }
+RoutineHost::RoutineHost() { Hosts().hosts.push_back(this); }
 
 RoutineHost::~RoutineHost() {
-  auto& h = Hosts();
-  h.erase(std::remove(h.begin(), h.end(), this), h.end());
+  HostList& list = Hosts();
+  if (list.passes > 0) {
+    std::replace(list.hosts.begin(), list.hosts.end(), this, static_cast<RoutineHost*>(nullptr));
+    list.holes = true;
+  } else {
+    list.hosts.erase(std::remove(list.hosts.begin(), list.hosts.end(), this), list.hosts.end());
+  }
   StopAll();
 }
 
@@ -116,10 +128,16 @@ void RoutineHost::Resume() {
 }
 
 void RoutineHost::ResumeAll() {
-  // A host may go away during the pass (its component destroyed by a routine step).
-  std::vector<RoutineHost*> snapshot = Hosts();
-  for (RoutineHost* h : snapshot)
-    if (std::find(Hosts().begin(), Hosts().end(), h) != Hosts().end()) h->Resume();
+  // A routine step may destroy a host (it becomes a hole) or make one (appended, and resumed
+  // from the next pass on). Runs every frame, so it must not allocate.
+  HostList& list = Hosts();
+  ++list.passes;
+  for (std::size_t i = 0, n = list.hosts.size(); i < n; ++i)
+    if (RoutineHost* h = list.hosts[i]) h->Resume();
+  if (--list.passes == 0 && list.holes) {
+    list.hosts.erase(std::remove(list.hosts.begin(), list.hosts.end(), nullptr), list.hosts.end());
+    list.holes = false;
+  }
 }
 
 }  // namespace plat

@@ -49,6 +49,7 @@ class Component {
   std::shared_ptr<Life> life_ = std::make_shared<Life>();
   bool enabled_ = true;
   bool started_ = false;
+  bool dying_ = false;  // its OnDestroy has begun: never run it twice
 };
 
 }  // namespace plat

@@ -26,14 +26,6 @@ SceneObject* Scene::Find(std::string_view path) const {
 
 void Scene::AdoptRoot(std::unique_ptr<SceneObject> obj) { roots_.push_back(std::move(obj)); }
 
-std::unique_ptr<SceneObject> Scene::ReleaseRoot(SceneObject* obj) {
-  auto it = std::find_if(roots_.begin(), roots_.end(), [&](const auto& p) { return p.get() == obj; });
-  if (it == roots_.end()) return nullptr;
-  auto owned = std::move(*it);
-  roots_.erase(it);
-  return owned;
-}
-
 void Scene::Unregister(Component* c) {
   auto it = std::find(components_.begin(), components_.end(), c);
   if (it != components_.end()) {

@@ -40,7 +40,6 @@ class Scene {
  private:
   friend class SceneObject;
   void AdoptRoot(std::unique_ptr<SceneObject> obj);
-  std::unique_ptr<SceneObject> ReleaseRoot(SceneObject* obj);
   void Register(Component* c) { components_.push_back(c); }
   void Unregister(Component* c);
   void Compact();

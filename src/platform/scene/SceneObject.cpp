@@ -11,7 +11,10 @@ SceneObject* SceneObject::Create(std::string name, SceneObject* parent) {
   SceneObject* raw = obj.get();
   if (parent) {
     raw->parent_ = parent;
+    // Made under an object on its way out (from one of its hooks): it goes with it.
+    raw->dying_ = parent->dying_;
     parent->children_.push_back(std::move(obj));
+    if (!parent->life_) raw->MarkDestroyed();
   } else {
     Scene::Current().AdoptRoot(std::move(obj));
   }
@@ -20,36 +23,48 @@ SceneObject* SceneObject::Create(std::string name, SceneObject* parent) {
 
 SceneObject::~SceneObject() = default;
 
+void SceneObject::MarkDying(SceneObject* obj) {
+  obj->dying_ = true;
+  for (auto& ch : obj->children_) MarkDying(ch.get());
+}
+
+// Runs the OnDestroy hooks of the subtree once each. A hook may destroy this object or an
+// ancestor again (then it re-enters here and finishes what is left), or add children or
+// components to the dying object (they go too), so the lists are walked by index until nothing
+// is left to run.
 void SceneObject::MarkDestroyed() {
-  // Children first, so a component's OnDestroy can still see its own object.
-  for (auto& ch : children_) ch->MarkDestroyed();
-  for (auto& c : components_) {
-    if (!c->life_) continue;
-    c->OnDestroy();
-    c->life_.reset();
-    Scene::Current().Unregister(c.get());
+  dying_ = true;
+  for (bool ran = true; ran;) {
+    ran = false;
+    // Children first, so a component's OnDestroy can still see its own object.
+    for (std::size_t i = 0; i < children_.size(); ++i)
+      if (SceneObject* ch = children_[i].get(); ch->life_) {
+        ch->MarkDestroyed();
+        ran = true;
+      }
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+      Component* c = components_[i].get();
+      if (!c->life_ || c->dying_) continue;
+      c->dying_ = true;
+      c->OnDestroy();
+      c->life_.reset();
+      Scene::Current().Unregister(c);
+      ran = true;
+      break;  // children the hook made go before the next component
+    }
   }
   life_.reset();
 }
 
 void SceneObject::Destroy(SceneObject* obj) {
-  if (!obj || !obj->life_) return;
+  // A hook of an object already being destroyed may destroy it (or its parent) again.
+  if (!obj || !obj->life_ || obj->dying_) return;
+  MarkDying(obj);
   obj->MarkDestroyed();
-  Scene& scene = Scene::Current();
-  std::unique_ptr<SceneObject> owned;
-  if (obj->parent_) {
-    auto& sib = obj->parent_->children_;
-    auto it = std::find_if(sib.begin(), sib.end(), [&](const auto& p) { return p.get() == obj; });
-    if (it != sib.end()) {
-      owned = std::move(*it);
-      sib.erase(it);
-    }
-  } else {
-    owned = scene.ReleaseRoot(obj);
-  }
+  std::unique_ptr<SceneObject> owned = Unlink(obj);
   obj->parent_ = nullptr;
   // Memory goes at the end of the frame: the caller may be running inside one of its components.
-  if (owned) scene.graveyard_.push_back(std::move(owned));
+  if (owned) Scene::Current().graveyard_.push_back(std::move(owned));
 }
 
 bool SceneObject::activeInHierarchy() const {
@@ -83,24 +98,30 @@ void SceneObject::SetActive(bool on) {
   NotifyActiveChanged(was);
 }
 
+std::vector<std::unique_ptr<SceneObject>>& SceneObject::OwnerList() const {
+  return parent_ ? parent_->children_ : Scene::Current().roots_;
+}
+
+std::unique_ptr<SceneObject> SceneObject::Unlink(SceneObject* child) {
+  auto& list = child->OwnerList();
+  auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == child; });
+  if (it == list.end()) return nullptr;
+  std::unique_ptr<SceneObject> owned = std::move(*it);
+  list.erase(it);
+  return owned;
+}
+
 int SceneObject::siblingIndex() const {
-  if (!parent_) {
-    Scene& s = Scene::Current();
-    for (std::size_t i = 0; i < s.roots_.size(); ++i)
-      if (s.roots_[i].get() == this) return static_cast<int>(i);
-    return 0;
-  }
-  for (std::size_t i = 0; i < parent_->children_.size(); ++i)
-    if (parent_->children_[i].get() == this) return static_cast<int>(i);
+  const auto& list = OwnerList();
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (list[i].get() == this) return static_cast<int>(i);
   return 0;
 }
 
 void SceneObject::SetSiblingIndex(int index) {
-  auto& list = parent_ ? parent_->children_ : Scene::Current().roots_;
-  auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == this; });
-  if (it == list.end()) return;
-  std::unique_ptr<SceneObject> self = std::move(*it);
-  list.erase(it);
+  std::unique_ptr<SceneObject> self = Unlink(this);
+  if (!self) return;
+  auto& list = OwnerList();
   const auto at = static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(list.size())));
   list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), std::move(self));
 }
@@ -127,22 +148,16 @@ bool SceneObject::IsChildOf(const SceneObject* ancestor) const {
 }
 
 void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
-  if (!life_ || (newParent && !newParent->life_)) return;  // nothing moves into or out of the dead
+  // Nothing moves into or out of the dead or the dying.
+  if (!life_ || dying_ || (newParent && (!newParent->life_ || newParent->dying_))) return;
   if (newParent == parent_ || newParent == this || (newParent && newParent->IsChildOf(this))) return;
   const glm::vec3 pos = transform_.position();
   const glm::quat rot = transform_.rotation();
   const glm::vec3 scale = transform_.lossyScale();
   const bool wasActive = activeInHierarchy();
 
-  std::unique_ptr<SceneObject> self;
-  if (parent_) {
-    auto& sib = parent_->children_;
-    auto it = std::find_if(sib.begin(), sib.end(), [&](const auto& p) { return p.get() == this; });
-    self = std::move(*it);
-    sib.erase(it);
-  } else {
-    self = Scene::Current().ReleaseRoot(this);
-  }
+  std::unique_ptr<SceneObject> self = Unlink(this);
+  if (!self) return;
   parent_ = newParent;
   if (newParent) newParent->children_.push_back(std::move(self));
   else Scene::Current().AdoptRoot(std::move(self));
@@ -161,6 +176,12 @@ Component* SceneObject::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->owner_ = this;
   components_.push_back(std::move(c));
+  if (!life_) {
+    // Attached to a destroyed object: it is born dead and goes with the object's memory.
+    raw->dying_ = true;
+    raw->life_.reset();
+    return raw;
+  }
   Scene::Current().Register(raw);
   // The component is already findable while its creation handler runs.
   raw->Awake();
@@ -170,7 +191,8 @@ Component* SceneObject::Attach(std::unique_ptr<Component> c) {
 
 void SceneObject::DestroyComponent(Component* c) {
   auto it = std::find_if(components_.begin(), components_.end(), [&](const auto& p) { return p.get() == c; });
-  if (it == components_.end() || !c->life_) return;
+  if (it == components_.end() || !c->life_ || c->dying_) return;
+  c->dying_ = true;
   c->OnDestroy();
   c->life_.reset();
   Scene::Current().Unregister(c);

@@ -82,6 +82,11 @@ class SceneObject {
  private:
   friend class Scene;
   explicit SceneObject(std::string name) : name_(std::move(name)), transform_(*this) {}
+  static void MarkDying(SceneObject* obj);
+  // The list that owns this object: its parent's children, or the scene's roots.
+  std::vector<std::unique_ptr<SceneObject>>& OwnerList() const;
+  // Takes `child` out of the list that owns it (parent_ is left as it was); null when absent.
+  static std::unique_ptr<SceneObject> Unlink(SceneObject* child);
   void MarkDestroyed();
   void NotifyActiveChanged(bool wasActive);
   // OnEnable / OnDisable on this object and every descendant that is active itself.
@@ -90,6 +95,7 @@ class SceneObject {
   std::string name_;
   bool active_ = true;
   bool keepAcrossLoads_ = false;
+  bool dying_ = false;  // being destroyed: its hooks are running or about to
   SceneObject* parent_ = nullptr;
   std::vector<std::unique_ptr<SceneObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;

@@ -1,0 +1,72 @@
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <string>
+
+#include <unistd.h>
+
+#include "app/Cli.h"
+#include "app/Game.h"
+#include "frame/boot/GameStateMgr.h"
+
+// Heap allocations of this program while counting is on: an idle frame of the game should make
+// none, so a regression shows as a non-zero counter rather than as noise in the timings.
+namespace {
+std::size_t g_allocations = 0;
+bool g_counting = false;
+}  // namespace
+
+// Not inlined, so the compiler never pairs a visible malloc with a delete expression.
+[[gnu::noinline]] void* operator new(std::size_t n) {
+  if (g_counting) ++g_allocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+// One frame of the whole headless game, booted in this process as `clinic --headless` boots it,
+// once it has settled in Main. Most frames of an idle game have nothing to do but tick timers;
+// the few that announce something (the flying ad, an autosave) allocate for their messages and
+// their write, which the mean counter shows spread over all frames.
+void BM_SteadyFrameAllocations(benchmark::State& state) {
+  char tmpl[] = "/tmp/clinic-bench-XXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  CliOptions o;
+  o.headless = true;
+  o.seed = 7;
+  o.savePath = dir + "/save.db";
+  o.logLevel = plat::LogLevel::Off;
+  Game game;
+  game.Boot(o);
+  for (int i = 0; i < 600 && GameStateMgr::Instance().curState != GameState::Main; ++i) game.Frame(1.0f / 60);
+  for (int i = 0; i < 60; ++i) game.Frame(1.0f / 60);  // past the first-tick work of Main
+
+  std::size_t total = 0, allocatingFrames = 0, idleRun = 0, longestIdleRun = 0;
+  for (auto _ : state) {
+    g_allocations = 0;
+    g_counting = true;
+    game.Frame(1.0f / 60);
+    g_counting = false;
+    total += g_allocations;
+    if (g_allocations) {
+      ++allocatingFrames;
+      idleRun = 0;
+    } else {
+      longestIdleRun = std::max(longestIdleRun, ++idleRun);
+    }
+  }
+  const double frames = static_cast<double>(state.iterations());
+  state.counters["allocs_per_frame"] = static_cast<double>(total) / frames;
+  state.counters["allocating_frames"] = static_cast<double>(allocatingFrames) / frames;
+  state.counters["longest_idle_run"] = static_cast<double>(longestIdleRun);
+  game.Quit();
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_SteadyFrameAllocations)->Iterations(60 * 60 * 10);  // ten minutes of play at 60 fps
+}  // namespace
+
+BENCHMARK_MAIN();
