@@ -35,8 +35,11 @@ void RegisterReset(ResetStage stage, ResetFn reset) {
 void ResetWorldForTests() {
   // A copy: a reset may touch state whose first use registers more resets.
   std::vector<Entry> list = Entries();
-  std::stable_sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) { return a.stage < b.stage; });
-  for (const Entry& e : list) e.reset();
+  // Stage by stage in registration order. No sort: a sort's scratch buffer would come from the
+  // nothrow allocator, which the tests that count allocations do not replace.
+  for (int stage = static_cast<int>(ResetStage::Objects); stage <= static_cast<int>(ResetStage::Settings); ++stage)
+    for (const Entry& e : list)
+      if (static_cast<int>(e.stage) == stage) e.reset();
 }
 
 }  // namespace plat
