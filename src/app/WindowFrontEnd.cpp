@@ -11,6 +11,7 @@
 #include "app/FrameDraw.h"
 #include "app/Game.h"
 #include "app/RunControl.h"
+#include "services/SoundMgr.h"
 #include "app/SdlInput.h"
 #include "app/Stats.h"
 #include "platform/gles/GlesRenderer.h"
@@ -207,6 +208,8 @@ int WindowFrontEnd::Run(Game& game, const CliOptions& o) {
           default:
             break;
         }
+      } else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_m && !e.key.repeat) {
+        if (SoundMgr* sound = SoundMgr::Current()) sound->ToggleMute();  // kept in the store
       } else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
         const bool full = (SDL_GetWindowFlags(r.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
         SDL_SetWindowFullscreen(r.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);

@@ -19,6 +19,7 @@
 #include "platform/model/Model.h"
 #include "platform/render/Camera.h"
 #include "platform/resources/ComponentRegistry.h"
+#include "platform/ui/Button.h"
 #include "services/AdLayer.h"
 #include "services/LanguageMgr.h"
 #include "services/SideServices.h"
@@ -157,6 +158,8 @@ std::string ClassName(const std::type_info& type) {
 void InstallWiring(const WiringOptions& options) {
   RegisterComponents();
   InstallBootOrder(options);
+  // Every button tap sounds, without the windows knowing of the sound.
+  plat::ui::Button::SetClickObserver(SoundMgr::ClickObserver());
   InstallLatePhases();
 }
 

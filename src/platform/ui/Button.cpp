@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Time.h"
+#include "platform/core/WorldReset.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/FadeGroup.h"
 
@@ -10,6 +11,12 @@ namespace plat::ui {
 
 namespace {
 constexpr float kPressSeconds = 0.08f;  // full travel of the press animation
+
+std::function<void()>& ClickObserverSlot() {
+  static std::function<void()> observer;
+  return observer;
+}
+const ResetRegistration kReset{ResetStage::Installed, [] { ClickObserverSlot() = nullptr; }};
 }
 
 void Button::AddBound(void* target, Thunk thunk) {
@@ -43,7 +50,10 @@ void Button::RemoveListener(ListenerToken token) {
 
 void Button::RemoveAllListeners() { listeners_.clear(); }
 
+void Button::SetClickObserver(std::function<void()> observer) { ClickObserverSlot() = std::move(observer); }
+
 void Button::Click() {
+  if (ClickObserverSlot()) ClickObserverSlot()();
   // Every listener registered when the click began and still registered when its turn comes:
   // one removed by an earlier listener does not run, one added now waits for the next click.
   const std::vector<Listener> snapshot = listeners_;

@@ -46,6 +46,8 @@ class Button final : public Widget {
 
   // Calls every listener, as a completed tap does (interactable or not: the caller decides).
   void Click();
+  // Hears every click of every button, before its listeners (the tap sound).
+  static void SetClickObserver(std::function<void()> observer);
   // Interactable, enabled, active, and no fade group above turns interaction off.
   bool IsInteractableInHierarchy() const;
 
