@@ -95,7 +95,8 @@ class GlbWriter {
   }
 };
 
-// A unit quad in the xz plane (two triangles), shared by the tests.
+// A unit quad in the xz plane facing up (two triangles, counter-clockwise seen from above in
+// glTF's right-handed axes, as a file has them), shared by the tests.
 inline const std::vector<float> kQuad = {0, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0, 1};
 inline const std::vector<std::uint16_t> kQuadIndices = {0, 2, 1, 0, 3, 2};
 inline const std::vector<float> kQuadNormals = {0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0};

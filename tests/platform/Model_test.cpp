@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "platform/GlbWriter.h"
 #include "platform/anim/AnimationClip.h"
@@ -12,6 +13,7 @@
 #include "platform/log/Log.h"
 #include "platform/model/Model.h"
 #include "platform/model/ModelAsset.h"
+#include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderStore.h"
 #include "platform/resources/Prefab.h"
@@ -40,7 +42,7 @@ class Hooks : public plat::AnimationEventReceiver {
 
 // ROOT (at y 1) with Body (a quad with normals), Head (the same quad without normals, turned),
 // and a "Pin point" container with two pin points; an "Idle" loop moving Body and a "Wave" step
-// clip turning Head, with events.
+// clip turning Head, with events. Written as glTF has it: right-handed, -x the model's right.
 std::string ToyModel() {
   GlbWriter w;
   const int quad = w.AddMesh("Quad", kQuad, kQuadIndices, kQuadNormals);
@@ -54,7 +56,7 @@ std::string ToyModel() {
                               {"children", {body, head, pins}}});
   w.doc["scenes"] = {{{"nodes", {root}}}};
   w.doc["scene"] = 0;
-  w.AddAnimation("Idle", {{body, "translation", {0, 1}, {0, 0, 0, 0, 0.5f, 0}}},
+  w.AddAnimation("Idle", {{body, "translation", {0, 1}, {0, 0, 0, 0.5f, 0.5f, 0.5f}}},
                  {{"loop", true}, {"events", {{{"time", 1.0}, {"function", "AnimatorIdleEndEvent"}}}}});
   w.AddAnimation("Wave", {{head, "rotation", {0, 0.5f}, {0, 0, 0, 1, 0, 1, 0, 0}, "STEP"}},
                  {{"events", {{{"time", 0.25}, {"function", "Nobody"}}}}});
@@ -110,24 +112,28 @@ TEST_F(ModelTest, NodesBecomeNamedObjectsWithPlacementAndMeshes) {
   ExpectNear(rootNode->transform().localPosition(), {0, 1, 0});
   ExpectNear(rootNode->transform().localScale(), {2, 2, 2});
   ASSERT_TRUE(toy->Find("ROOT/Pin point/Pin point 2"));
-  ExpectNear(toy->Find("ROOT/Pin point/Pin point 1")->transform().position(), {0.2f, 1, 0});
-  ExpectNear(toy->Find("ROOT/Head")->transform().localEulerAngles(), {0, 90, 0});
+  // In our axes: x mirrored, and the turn of +90 degrees about y (front towards the file's +x)
+  // is one of -90 (front towards our -x, the same side).
+  ExpectNear(toy->Find("ROOT/Pin point/Pin point 1")->transform().position(), {-0.2f, 1, 0});
+  ExpectNear(toy->Find("ROOT/Head")->transform().localEulerAngles(), {0, 270, 0});
 
   const auto* body = toy->Find("ROOT/Body")->GetComponent<plat::MeshRenderer>();
   ASSERT_TRUE(body);
   const plat::MeshData* mesh = plat::RenderStore::Main().Mesh(body->mesh);
   ASSERT_TRUE(mesh);
   EXPECT_EQ(mesh->TriangleCount(), 2u);
+  ExpectNear(mesh->primitives[0].vertices[1].position, {-1, 0, 0});
   ExpectNear(mesh->primitives[0].vertices[2].normal, {0, 1, 0});
   EXPECT_FALSE(toy->Find("ROOT")->GetComponent<plat::MeshRenderer>()) << "no mesh, no renderer";
   EXPECT_FALSE(toy->Find("ROOT/Pin point/Pin point 2")->GetComponent<plat::MeshRenderer>());
 
-  // Without normals every triangle gets its own corners and its face normal.
+  // Without normals every triangle gets its own corners and its face normal, out of the face
+  // (the quad faces up).
   const plat::MeshData* flat =
       plat::RenderStore::Main().Mesh(toy->Find("ROOT/Head")->GetComponent<plat::MeshRenderer>()->mesh);
   ASSERT_TRUE(flat);
   ASSERT_EQ(flat->primitives[0].vertices.size(), 6u);
-  for (const auto& v : flat->primitives[0].vertices) EXPECT_NEAR(std::fabs(v.normal.y), 1.0f, 1e-5f);
+  for (const auto& v : flat->primitives[0].vertices) ExpectNear(v.normal, {0, 1, 0});
 }
 
 TEST_F(ModelTest, CopiesShareOneParseAndTheirMeshes) {
@@ -158,7 +164,7 @@ TEST_F(ModelTest, AnimationsBecomeClipsWithLoopAndEvents) {
   ASSERT_EQ(idle->tracks.size(), 1u);
   EXPECT_EQ(idle->tracks[0].path, "ROOT/Body");
   EXPECT_EQ(idle->tracks[0].property, plat::TrackProperty::Translation);
-  ExpectNear(idle->tracks[0].SampleVec3(0.5f), {0, 0.25f, 0});
+  ExpectNear(idle->tracks[0].SampleVec3(0.5f), {-0.25f, 0.25f, 0.25f});
   ASSERT_EQ(idle->events.size(), 1u);
   EXPECT_FLOAT_EQ(idle->events[0].time, 1.0f);
   EXPECT_EQ(idle->events[0].function, "AnimatorIdleEndEvent");
@@ -188,7 +194,7 @@ TEST_F(ModelTest, AnimatorOnTheModelPlaysItsClipsAndCallsTheHooks) {
   plat::LogCapture log;
   for (int i = 0; i < 30; ++i) animator->Advance(0.05f);
   // Half way through the second loop.
-  ExpectNear(toy->Find("ROOT/Body")->transform().localPosition(), {0, 0.25f, 0});
+  ExpectNear(toy->Find("ROOT/Body")->transform().localPosition(), {-0.25f, 0.25f, 0.25f});
   EXPECT_EQ(hooks->calls, std::vector<std::string>{"AnimatorIdleEndEvent"});
   animator->SetTrigger("Wave");
   animator->Advance(0.05f);
@@ -305,9 +311,75 @@ TEST_F(ModelTest, NodeMatricesAreDecomposed) {
   o->AddComponent<plat::Model>("models/Matrix");
   SceneObject* m = o->Find("M");
   ASSERT_TRUE(m);
-  ExpectNear(m->transform().localPosition(), {1, 2, 3});
+  ExpectNear(m->transform().localPosition(), {-1, 2, 3});
   ExpectNear(m->transform().localScale(), {2, 2, 2});
-  ExpectNear(m->transform().localEulerAngles(), {0, 90, 0});
+  ExpectNear(m->transform().localEulerAngles(), {0, 270, 0});
+}
+
+// The file's right-handed numbers, mirrored in x: our left-handed numbers for the same place.
+glm::vec3 Mirror(const glm::vec3& v) { return {-v.x, v.y, v.z}; }
+
+TEST_F(ModelTest, RightHandedFilesArriveInOurAxes) {
+  // A triangle facing the file's +z (the model's front), counter-clockwise seen from there as
+  // glTF wants it, once with normals and once without; it hangs under a node at (1, 2, 3) turned
+  // by a general rotation, with a clip of one translation and one rotation key.
+  const std::vector<float> corners = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+  const std::vector<std::uint16_t> order = {0, 1, 2};
+  GlbWriter w;
+  const int lit = w.AddMesh("Lit", corners, order, {0, 0, 1, 0, 0, 1, 0, 0, 1});
+  const int flat = w.AddMesh("Flat", corners, order);
+  const glm::quat fileTurn = glm::normalize(glm::quat(0.8f, 0.3f, 0.4f, 0.2f));  // w, x, y, z
+  const glm::quat fileKey = glm::angleAxis(0.7f, glm::normalize(glm::vec3(1, 2, -3)));
+  const int a = w.AddNode({{"name", "Lit"}, {"mesh", lit}, {"translation", {0, 0, 1}}});
+  const int b = w.AddNode({{"name", "Flat"}, {"mesh", flat}});
+  const int turned = w.AddNode({{"name", "Turned"}, {"translation", {1, 2, 3}},
+                                {"rotation", {fileTurn.x, fileTurn.y, fileTurn.z, fileTurn.w}}, {"children", {a, b}}});
+  w.doc["scenes"] = {{{"nodes", {turned}}}};
+  w.AddAnimation("Move", {{turned, "translation", {0}, {1, 0, 2}},
+                          {turned, "rotation", {0}, {fileKey.x, fileKey.y, fileKey.z, fileKey.w}}});
+  root.Write("models/Hand.glb", w.Bytes());
+  SceneObject* o = SceneObject::Create("o");
+  const auto* model = o->AddComponent<plat::Model>("models/Hand");
+  SceneObject* node = o->Find("Turned");
+  ASSERT_TRUE(node && model->asset());
+
+  // Placement: the child's world place is the mirror of where glTF puts it.
+  ExpectNear(node->transform().localPosition(), {-1, 2, 3});
+  ExpectNear(o->Find("Turned/Lit")->transform().position(), Mirror(glm::vec3(1, 2, 3) + fileTurn * glm::vec3(0, 0, 1)));
+  // A turn is the mirrored turn: what the file's rotation does to a direction, ours does to its mirror.
+  const glm::quat ours = node->transform().localRotation();
+  for (const glm::vec3 d : {glm::vec3(1, 0, 0), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1)})
+    ExpectNear(ours * Mirror(d), Mirror(fileTurn * d));
+  const auto clip = model->FindClip("Move");
+  ASSERT_TRUE(clip);
+  ExpectNear(clip->tracks[0].SampleVec3(0), {-1, 0, 2});
+  const glm::quat key = clip->tracks[1].SampleRotation(0);
+  for (const glm::vec3 d : {glm::vec3(1, 0, 0), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1)})
+    ExpectNear(key * Mirror(d), Mirror(fileKey * d));
+
+  // Geometry: corners mirrored, normals out of the front (our +z too), and seen from the front by
+  // our camera the corners still run counter-clockwise, the side the renderer draws.
+  plat::Camera::SetScreenAspect(1.0f);
+  SceneObject* eye = SceneObject::Create("eye");
+  eye->transform().SetPosition({0, 0, 5});
+  eye->transform().SetEulerAngles({0, 180, 0});  // looking down -z, at the front
+  const auto* camera = eye->AddComponent<plat::Camera>();
+  for (const char* name : {"Turned/Lit", "Turned/Flat"}) {
+    SCOPED_TRACE(name);
+    const plat::MeshData* mesh = plat::RenderStore::Main().Mesh(o->Find(name)->GetComponent<plat::MeshRenderer>()->mesh);
+    ASSERT_TRUE(mesh);
+    const plat::Primitive& p = mesh->primitives[0];
+    ASSERT_EQ(p.indices.size(), 3u);
+    glm::vec2 screen[3];
+    for (int i = 0; i < 3; ++i) {
+      const plat::Vertex& v = p.vertices[p.indices[static_cast<std::size_t>(i)]];
+      ExpectNear(v.position, Mirror({corners[3 * i], corners[3 * i + 1], corners[3 * i + 2]}));
+      ExpectNear(v.normal, {0, 0, 1});
+      screen[i] = glm::vec2(camera->WorldToViewportPoint(v.position));
+    }
+    const glm::vec2 u = screen[1] - screen[0], t = screen[2] - screen[0];
+    EXPECT_GT(u.x * t.y - u.y * t.x, 0.0f) << "counter-clockwise on screen";
+  }
 }
 
 // --- broken files -----------------------------------------------------------------------------

@@ -4,8 +4,9 @@
   python3 tools/models/check.py [ASSETS_DIR]
 
 Every .glb: a valid glTF 2.0 binary (header, chunks, accessors inside their views, indices
-inside their vertex arrays, triangles only, a tree of nodes, animation channels on existing
-nodes with rising key times and events inside the clip). Then by kind: the bone paths, "Pin
+inside their vertex arrays, triangles only, faces counter-clockwise seen from outside as glTF's
+right-handed rule has it, a tree of nodes, animation channels on existing nodes with rising key
+times and events inside the clip). Positions are then read in the game's axes, as its loader does. Then by kind: the bone paths, "Pin
 point" containers and counts, the hair children, the clips and their events, triangle budgets,
 the needle ladder; the prefabs (templates expanded), the files and clips they refer to, the
 anchors and the camera rig; and the world layout (pin points where the treatment cameras look,
@@ -24,7 +25,7 @@ sys.path.insert(0, HERE)
 
 import layout  # noqa: E402
 from gltf import Glb, GlbError  # noqa: E402
-from mathx import mat_trs, mat_mul, mat_point, qeuler, qrot, sub, dot, QID  # noqa: E402
+from mathx import mat_trs, mat_mul, mat_point, qeuler, qrot, sub, dot, cross, add  # noqa: E402
 from pngio import read_png  # noqa: E402
 
 SEXES = ("Man", "Women")
@@ -104,6 +105,11 @@ def check_glb(path, rep):
                     rep.fail(name, "index count not a multiple of 3")
                 if idx and max(idx) >= len(pos):
                     rep.fail(name, "index out of range")
+                elif "NORMAL" in attrs:
+                    inward = wound_inward(pos, g.accessor(attrs["NORMAL"]), idx)
+                    if inward:
+                        rep.fail(name, "mesh %s: %d of %d faces wound against their normals (inside out)"
+                                 % (mesh.get("name"), inward, len(idx) // 3))
                 if p.get("material", 0) >= len(d.get("materials", [])):
                     rep.fail(name, "missing material")
                 tris += len(idx) // 3
@@ -145,8 +151,24 @@ def check_glb(path, rep):
             "nodes": len(nodes), "meshes": len(d.get("meshes", []))}
 
 
+def wound_inward(pos, nrm, idx):
+    """Faces whose right-hand cross product (the file's rule) points away from their corners'
+    normals. Smooth normals on the rims of flattened parts lean up to a right angle and a little
+    more from the face; an inside-out face is nearly opposite."""
+    bad = 0
+    for k in range(0, len(idx), 3):
+        a, b, c = idx[k], idx[k + 1], idx[k + 2]
+        fn = cross(sub(pos[b], pos[a]), sub(pos[c], pos[a]))
+        n = add(add(nrm[a], nrm[b]), nrm[c])
+        if dot(fn, fn) < 1e-18 or dot(n, n) < 1e-12:
+            continue  # degenerate: no side to face
+        if dot(fn, n) < -0.7 * math.sqrt(dot(fn, fn) * dot(n, n)):
+            bad += 1
+    return bad
+
+
 def world_of(info):
-    """Rest world matrix of every node path."""
+    """Rest world matrix of every node path, in the game's axes."""
     g = info["glb"]
     d = g.doc
     out = {}
@@ -154,8 +176,7 @@ def world_of(info):
     def walk(i, m, prefix):
         n = d["nodes"][i]
         p = n["name"] if not prefix else prefix + "/" + n["name"]
-        mm = mat_mul(m, mat_trs(tuple(n.get("translation", (0, 0, 0))), tuple(n.get("rotation", QID)),
-                                tuple(n.get("scale", (1, 1, 1)))))
+        mm = mat_mul(m, mat_trs(*g.node_trs(i)))
         out[p] = mm
         for c in n.get("children", []):
             walk(c, mm, p)
@@ -495,7 +516,7 @@ def run(assets):
         if not info:
             continue
         g = info["glb"]
-        pts = [p for m in g.doc["meshes"] for pr in m["primitives"] for p in g.accessor(pr["attributes"]["POSITION"])]
+        pts = [p for m in g.doc["meshes"] for pr in m["primitives"] for p in g.points(pr["attributes"]["POSITION"])]
         top = max(p[1] for p in pts)
         width = max(math.hypot(p[0], p[2]) for p in pts)
         if top <= prev_len:

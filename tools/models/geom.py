@@ -256,8 +256,8 @@ def flat_box(sx, sy, sz):
 
 
 def quad(p0, p1, p2, p3):
-    """Flat quad; its face is the side from which p0 -> p1 -> p2 runs clockwise... i.e. the glTF
-    rule: normal = (p1 - p0) x (p2 - p0)."""
+    """Flat quad; its face is the side normal = (p1 - p0) x (p2 - p0) points to (the generator's
+    rule; the writer turns it into glTF's)."""
     return Part([p0, p1, p2, p3], [(0, 1, 2), (0, 2, 3)], smooth=False, closed=False)
 
 

@@ -1,6 +1,11 @@
 """glTF 2.0 binary (.glb) writing and reading, standard library only.
 
 The writer keeps everything in one buffer; the output is byte-for-byte deterministic.
+
+Axes: the generator builds in the game's left-handed axes (+x right, +y up, +z forward) and the
+files hold glTF's right-handed ones (+y up, +z the model's front, -x its right), so everything
+crosses with x mirrored, here and in the game's loader. The mirror is its own inverse: the same
+functions take the game's numbers to the file's and back.
 """
 import json
 import struct
@@ -22,7 +27,29 @@ def _num(x):
     return int(v) if v == int(v) and abs(v) < 1e9 else v
 
 
+def mirror_point(p):
+    """A point or direction (position, normal, translation) between the game's axes and glTF's."""
+    return (0.0 - p[0], p[1], p[2])  # 0.0 - x: no negative zeros in the files
+
+
+def mirror_rotation(q):
+    """A unit quaternion (x, y, z, w): the mirrored turn keeps x and flips y and z."""
+    return (q[0], 0.0 - q[1], 0.0 - q[2], q[3])
+
+
+def file_triangles(indices):
+    """Index triples in file order. The generator winds its faces so that the right-hand cross
+    product of the game's numbers points out; mirrored, the same order would point in, and glTF
+    wants it out (counter-clockwise seen from outside), so two corners swap."""
+    out = []
+    for k in range(0, len(indices), 3):
+        out += [indices[k], indices[k + 2], indices[k + 1]]
+    return out
+
+
 class GlbWriter:
+    """Takes the game's numbers (positions, normals, placements, keys) and writes glTF's."""
+
     def __init__(self, generator="Needle Clinic tools/models"):
         self.doc = {"asset": {"version": "2.0", "generator": generator}, "scene": 0,
                     "scenes": [{"nodes": []}], "nodes": [], "meshes": [], "materials": [],
@@ -103,11 +130,12 @@ class GlbWriter:
         """primitives: list of dicts with positions, normals, uvs (optional), indices, material."""
         prims = []
         for p in primitives:
-            attrs = {"POSITION": self.vec_accessor(p["positions"], "VEC3", bounds=True),
-                     "NORMAL": self.vec_accessor(p["normals"], "VEC3")}
+            attrs = {"POSITION": self.vec_accessor([mirror_point(v) for v in p["positions"]], "VEC3", bounds=True),
+                     "NORMAL": self.vec_accessor([mirror_point(v) for v in p["normals"]], "VEC3")}
             if p.get("uvs"):
                 attrs["TEXCOORD_0"] = self.vec_accessor(p["uvs"], "VEC2")
-            prims.append({"attributes": attrs, "indices": self.index_accessor(p["indices"], len(p["positions"])),
+            prims.append({"attributes": attrs,
+                          "indices": self.index_accessor(file_triangles(p["indices"]), len(p["positions"])),
                           "material": p["material"], "mode": 4})
         self.doc["meshes"].append({"name": name, "primitives": prims})
         return len(self.doc["meshes"]) - 1
@@ -115,9 +143,9 @@ class GlbWriter:
     def node(self, name, t=None, r=None, s=None, mesh=None):
         n = {"name": name}
         if t is not None and any(abs(c) > 1e-9 for c in t):
-            n["translation"] = [_num(c) for c in t]
+            n["translation"] = [_num(c) for c in mirror_point(t)]
         if r is not None and (abs(r[3]) < 0.9999999 or any(abs(c) > 1e-7 for c in r[:3])):
-            n["rotation"] = [_num(c) for c in r]
+            n["rotation"] = [_num(c) for c in mirror_rotation(r)]
         if s is not None and any(abs(c - 1) > 1e-9 for c in s):
             n["scale"] = [_num(c) for c in s]
         if mesh is not None:
@@ -140,6 +168,10 @@ class GlbWriter:
             if key not in cache:
                 cache[key] = self.vec_accessor(times, "SCALAR", target=None, bounds=True)
             kind = "VEC4" if path == "rotation" else "VEC3"
+            if path == "rotation":
+                values = [mirror_rotation(v) for v in values]
+            elif path == "translation":
+                values = [mirror_point(v) for v in values]
             out = self.vec_accessor(values, kind, target=None)
             anim["samplers"].append({"input": cache[key], "output": out, "interpolation": interp})
             anim["channels"].append({"sampler": len(anim["samplers"]) - 1, "target": {"node": node, "path": path}})
@@ -209,6 +241,26 @@ class Glb:
         if n == 1:
             return list(vals)
         return [tuple(vals[i:i + n]) for i in range(0, len(vals), n)]
+
+    # --- in the game's axes: what the loader makes of the file ----------------------------
+    def node_trs(self, i):
+        """Rest (translation, rotation, scale) of node i."""
+        n = self.doc["nodes"][i]
+        return (mirror_point(n.get("translation", (0, 0, 0))), mirror_rotation(n.get("rotation", (0, 0, 0, 1))),
+                tuple(n.get("scale", (1, 1, 1))))
+
+    def points(self, index):
+        """A POSITION or NORMAL accessor."""
+        return [mirror_point(v) for v in self.accessor(index)]
+
+    def key_values(self, path, index):
+        """An animation sampler's output for a channel of `path`."""
+        vals = self.accessor(index)
+        if path == "rotation":
+            return [mirror_rotation(v) for v in vals]
+        if path == "translation":
+            return [mirror_point(v) for v in vals]
+        return vals
 
     def image_bytes(self, texture_index):
         img = self.doc["images"][self.doc["textures"][texture_index]["source"]]

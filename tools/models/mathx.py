@@ -1,8 +1,8 @@
 """Small vector, quaternion and matrix helpers (tuples of floats, standard library only).
 
 Coordinates are the game's: +x right, +y up, +z forward (left-handed); Euler angles in degrees
-applied z, then x, then y (q = qy * qx * qz). The numbers are the plain rotation maths, so they go
-into the glTF files unchanged.
+applied z, then x, then y (q = qy * qx * qz). The numbers are the plain rotation maths; gltf.py
+mirrors them into glTF's right-handed axes on the way out.
 """
 import math
 

@@ -1,8 +1,8 @@
 """A tiny software rasterizer for looking at the model set (PNG out, standard library only).
 
-It reads the committed .glb files back, poses them (optionally at a time of a clip), and draws
-them from the game's camera poses with a soft directional light, so the look can be judged
-without the game's renderer.
+It reads the committed .glb files back into the game's axes (as the game's loader does), poses
+them (optionally at a time of a clip), and draws them from the game's camera poses with a soft
+directional light, so the look can be judged without the game's renderer.
 
   python3 tools/models/preview.py --out /tmp/previews            # the standard set of views
   python3 tools/models/preview.py --out /tmp/p --only idle_back   # one of them
@@ -38,8 +38,8 @@ class Loaded:
         for mesh in d.get("meshes", []):
             prims = []
             for p in mesh["primitives"]:
-                pos = self.g.accessor(p["attributes"]["POSITION"])
-                nrm = self.g.accessor(p["attributes"]["NORMAL"])
+                pos = self.g.points(p["attributes"]["POSITION"])
+                nrm = self.g.points(p["attributes"]["NORMAL"])
                 uv = self.g.accessor(p["attributes"]["TEXCOORD_0"]) if "TEXCOORD_0" in p["attributes"] else None
                 idx = self.g.accessor(p["indices"])
                 mat = d["materials"][p["material"]]
@@ -64,14 +64,14 @@ class Loaded:
         """Local TRS per node index, the clip applied at `time`."""
         d = self.g.doc
         trs = []
-        for n in d["nodes"]:
-            trs.append([tuple(n.get("translation", (0, 0, 0))), tuple(n.get("rotation", QID)), tuple(n.get("scale", (1, 1, 1)))])
+        for i in range(len(d["nodes"])):
+            trs.append(list(self.g.node_trs(i)))
         if clip:
             a = self.anims[clip]
             for ch in a["channels"]:
                 s = a["samplers"][ch["sampler"]]
                 times = self.g.accessor(s["input"])
-                vals = self.g.accessor(s["output"])
+                vals = self.g.key_values(ch["target"]["path"], s["output"])
                 t = min(max(time, times[0]), times[-1])
                 k = 0
                 while k + 1 < len(times) - 1 and times[k + 1] < t:
@@ -175,8 +175,9 @@ class Canvas:
     def tri(self, P, N, UV, mat):
         cam = self.cam
         V = [cam.view(p) for p in P]
+        # In the game's left-handed numbers the cross product of a front face points into the model.
         fn = cross(sub(P[1], P[0]), sub(P[2], P[0]))
-        if not mat[3] and dot(fn, sub(cam.eye, P[0])) <= 0:
+        if not mat[3] and dot(fn, sub(cam.eye, P[0])) >= 0:
             return
         verts = [(V[i], P[i], N[i], UV[i] if UV else (0, 0)) for i in range(3)]
         near = 0.05

@@ -17,6 +17,19 @@
 namespace plat {
 namespace {
 
+// glTF's axes are right-handed: +y up, +z the model's front, -x its right. Ours keep up and front
+// and put +x on the right, so files differ from us in the sign of x alone, and every point,
+// direction and rotation read from a file passes through here once. The mirror changes numbers,
+// not the model: a face counter-clockwise seen from outside stays so, the front our renderer
+// keeps, so indices keep their order. (In our numbers cross(b - a, c - a) of such a face points
+// into the model, the left-hand rule.)
+namespace from_gltf {
+glm::vec3 Point(const glm::vec3& p) { return {-p.x, p.y, p.z}; }
+glm::vec3 Direction(const glm::vec3& d) { return {-d.x, d.y, d.z}; }
+// The mirrored turn M R M: its axis mirrors and its sense reverses, which keeps x and flips y and z.
+glm::quat Rotation(const glm::quat& q) { return {q.w, q.x, -q.y, -q.z}; }
+}  // namespace from_gltf
+
 std::string Str(std::size_t v) { return std::to_string(v); }
 
 // tinygltf may only read what the .glb holds: no paths on disk, nothing outside the asset folder.
@@ -201,21 +214,21 @@ class Reader {
       const glm::mat3 r(c0 / s.x, c1 / s.y, c2 / s.z);
       const float shear = std::fabs(glm::dot(r[0], r[1])) + std::fabs(glm::dot(r[1], r[2])) + std::fabs(glm::dot(r[0], r[2]));
       if (shear > 1e-3f) return Fail(where + ": a matrix with shear");
-      node.translation = glm::vec3(a[12], a[13], a[14]);
-      node.rotation = glm::normalize(glm::quat_cast(r));
-      node.scale = s;
+      node.translation = from_gltf::Point(glm::vec3(a[12], a[13], a[14]));
+      node.rotation = from_gltf::Rotation(glm::normalize(glm::quat_cast(r)));
+      node.scale = s;  // scales lie along the node's own axes, which the mirror maps one to one
       return true;
     }
     if (!src.translation.empty()) {
       if (src.translation.size() != 3) return Fail(where + ": translation needs 3 numbers");
-      node.translation = glm::vec3(src.translation[0], src.translation[1], src.translation[2]);
+      node.translation = from_gltf::Point(glm::vec3(src.translation[0], src.translation[1], src.translation[2]));
     }
     if (!src.rotation.empty()) {
       if (src.rotation.size() != 4) return Fail(where + ": rotation needs 4 numbers");
       const glm::quat q(static_cast<float>(src.rotation[3]), static_cast<float>(src.rotation[0]),
                         static_cast<float>(src.rotation[1]), static_cast<float>(src.rotation[2]));
       if (glm::length(q) < 1e-6f) return Fail(where + ": rotation is not a unit quaternion");
-      node.rotation = glm::normalize(q);
+      node.rotation = from_gltf::Rotation(glm::normalize(q));
     }
     if (!src.scale.empty()) {
       if (src.scale.size() != 3) return Fail(where + ": scale needs 3 numbers");
@@ -398,7 +411,8 @@ class Reader {
     }
     if (indices.size() % 3 != 0) return Fail(where + ": " + Str(indices.size()) + " indices do not make whole triangles");
     if (!hasNormals) {
-      // Faceted look: every triangle gets its own corners with the face's normal.
+      // Faceted look: every triangle gets its own corners with the face's normal (still in the
+      // file's right-handed space, where the cross product of a front face points out).
       if (indices.size() > ModelLimits::kMaxVertices) return Fail(where + ": too many vertices");
       std::vector<Vertex> flat(indices.size());
       for (std::size_t t = 0; t < indices.size(); t += 3) {
@@ -413,6 +427,10 @@ class Reader {
       }
       vertices = std::move(flat);
       for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<std::uint32_t>(i);
+    }
+    for (Vertex& v : vertices) {
+      v.position = from_gltf::Point(v.position);
+      v.normal = from_gltf::Direction(v.normal);
     }
     prim.vertices = std::move(vertices);
     prim.indices = std::move(indices);
@@ -511,7 +529,10 @@ class Reader {
         if (comps == 4) {
           const float len = glm::length(v);
           if (len < 1e-6f) return Fail(here + ": a rotation key is not a unit quaternion");
-          v /= len;
+          const glm::quat q = from_gltf::Rotation(glm::quat(v.w, v.x, v.y, v.z) / len);
+          v = glm::vec4(q.x, q.y, q.z, q.w);
+        } else if (track.property == TrackProperty::Translation) {
+          v = glm::vec4(from_gltf::Point(glm::vec3(v)), 0.0f);
         }
         track.values[k] = v;
       }

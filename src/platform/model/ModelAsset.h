@@ -15,7 +15,8 @@
 namespace plat {
 
 // A glTF 2.0 binary model, read once and shared by every copy: the node tree of its default
-// scene, its meshes (uploaded to the render store) and its animations as clips.
+// scene, its meshes (uploaded to the render store) and its animations as clips. Everything is in
+// our left-handed axes: the reader mirrors x out of glTF's right-handed ones.
 struct ModelAsset {
   struct Node {
     std::string name;
