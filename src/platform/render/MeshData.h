@@ -27,8 +27,8 @@ struct Vertex {
   glm::vec4 color{1.0f};  // linear; multiplies the material's base colour (baked gradients, shading)
 };
 
-// Triangles sharing one material, counter-clockwise seen from their front side (a loader that
-// mirrors glTF's right-handed space into ours reverses each triangle's order).
+// Triangles sharing one material, counter-clockwise seen from their front side on screen (glTF's
+// own order: mirroring its axes into ours keeps it).
 struct Primitive {
   std::vector<Vertex> vertices;
   std::vector<std::uint32_t> indices;
