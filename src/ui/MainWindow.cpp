@@ -248,7 +248,10 @@ void MainWindow::ClearMsg() {
   if (btnAdUpProfit) btnAdUpProfit->RemoveListener<&MainWindow::OnClickAdUpProfit>(this);
   if (btnFlyAd) btnFlyAd->RemoveListener<&MainWindow::OnClickFlyAd>(this);
   if (btnAddLessNeedle) btnAddLessNeedle->RemoveListener<&MainWindow::OnClickLessNeedle>(this);
+  UnregisterHandlers();
+}
 
+void MainWindow::UnregisterHandlers() {
   if (!Send::HasInstance()) return;
   Send::UnregisterMsg(SendType::ChangeBattleState, BroadcastCallBack::Bind<&MainWindow::OnChangeBattleState>(this));
   Send::UnregisterMsg(SendType::MoneyChange, BroadcastCallBack::Bind<&MainWindow::OnMoneyChange>(this));
@@ -271,9 +274,10 @@ void MainWindow::ClearMsg() {
   Send::UnregisterMsg(SendType::RefLessNeedle, BroadcastCallBack::Bind<&MainWindow::OnRefLessNeedle>(this));
 }
 
-// A window destroyed while open (the end of a test world) takes its handlers off the bus.
+// A window destroyed while open (the end of a test world) takes its handlers off the bus; its
+// buttons go with it.
 void MainWindow::OnDestroy() {
-  if (hasOpen) ClearMsg();
+  if (hasOpen) UnregisterHandlers();
 }
 
 void MainWindow::Update() {

@@ -200,6 +200,7 @@ class MainWindow : public BaseWindowWrapper<MainWindow> {
   std::function<void()> Step(BattleState state, std::function<void()> fn);
   // A sequence whose state went away with the mask up leaves the screen uncovered.
   void AbandonSequence();
+  void UnregisterHandlers();
   void ShowStartWhenUncovered();
 
   struct Face {
