@@ -354,7 +354,7 @@ def check_prefabs(assets, infos, rep):
                     rep.fail(ctrl, "state %s: clip %s missing in %s" % (s, clip, m))
     # the names the game asks for
     need = ["Scene/Scene_Back", "Scene/Scene_Face", "SceneFx/hand", "SceneFx/FlyMoney", "SceneFx/Needle", "SceneFx/MergeFx",
-            "SceneFx/FxFly", "Main/CameraRig"]
+            "Main/CameraRig"]
     for s in SEXES:
         need.append("CustomerSleep/Sleep_Back_%s" % s)
         for c in CLOTHINGS:

@@ -122,12 +122,8 @@ def write_all(assets):
             {"type": "WorldText", "text": "+0", "height": 0.045, "color": "#FFFFFFFF", "outline": "#4A2B00FF"}]}]}))
     out.append(write_json(os.path.join(P, "SceneFx", "MergeFx.json"), {
         "name": "MergeFx", "components": [MERGE_SPARKS], "children": [{"name": "Flash", "components": [MERGE_FLASH]}]}))
-    # The HUD flies these coins under its top canvas layer and sets their local scale to 1, so the
-    # coin is sized in canvas units there: 48 units across.
-    out.append(write_json(os.path.join(P, "SceneFx", "FxFly.json"), {
-        "name": "FxFly", "components": [{"type": "Trail", "time": 0.25, "width": 18, "colorStart": "#FFE48AC0",
-                                         "colorEnd": "#FFE48A00", "minDistance": 2}],
-        "children": [{"name": "Coin", "scale": [240, 240, 240], "components": [{"type": "Model", "file": "models/Coin"}]}]}))
+    # The flying coins (SceneFx/FxFly) are UI images under the HUD's top canvas layer: they are
+    # written with the window layouts, not here.
 
     # the camera rig of the main scene, at the waiting-room pose
     out.append(write_json(os.path.join(P, "Main", "CameraRig.json"), {
