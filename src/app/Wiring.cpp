@@ -30,7 +30,12 @@
 #include "simulation/CustomerMgr.h"
 #include "simulation/NeedleMgr.h"
 #include "simulation/TutorialMgr.h"
+#include "simulation/SimulationHooks.h"
+#include "ui/HudWindows.h"
+#include "ui/NewNeedleWindow.h"
+#include "ui/RateWindow.h"
 #include "ui/WindowFramework.h"
+#include "ui/WindowMgr.h"
 
 namespace {
 
@@ -114,13 +119,18 @@ void InstallBootOrder(const WiringOptions& options) {
 }
 
 // ---- Game states' windows --------------------------------------------------------------------
-// ui/: GameStateMgr::InstallWindowHooks with the window manager's CloseGroupWindow and open by
-// class name. Until then a state switch logs the window it would open.
+// The state switch opens and closes its windows through the window manager.
+void InstallStateWindows() { InstallWindowMgrHooks(); }
 
 // ---- Simulation hooks into presentation and UI ------------------------------------------------
-// presentation/: SimulationHooks::Get().isHandBusy from HandView.isAnimatioHand.
-// ui/: showNewNeedleWindow and showRateWindow. Until then the hand counts as idle and the
-// windows are logged as requested.
+void InstallSimulationHooks() {
+  SimulationHooks& hooks = SimulationHooks::Get();
+  hooks.showNewNeedleWindow = [](int level) {
+    if (NewNeedleWindow* w = NewNeedleWindow::InstanceOrReport()) w->ShowWindw(level);
+  };
+  hooks.showRateWindow = [] { WindowMgr::Instance().OpenWindow<RateWindow>(); };
+  // presentation/: isHandBusy from HandView.isAnimatioHand.
+}
 
 // ---- Late frame phases, after tweens, in this order -------------------------------------------
 void InstallLatePhases() {
@@ -144,6 +154,7 @@ void RegisterComponents() {
   plat::RegisterEffectComponents(registry);
   plat::RegisterCameraComponent(registry);
   RegisterWindowComponents(registry);
+  RegisterHudWindows(registry);
   // presentation/: the proxies of the customer models.
 }
 
@@ -158,6 +169,8 @@ std::string ClassName(const std::type_info& type) {
 void InstallWiring(const WiringOptions& options) {
   RegisterComponents();
   InstallBootOrder(options);
+  InstallStateWindows();
+  InstallSimulationHooks();
   // Every button tap sounds, without the windows knowing of the sound.
   plat::ui::Button::SetClickObserver(SoundMgr::ClickObserver());
   InstallLatePhases();
