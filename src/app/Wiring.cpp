@@ -29,6 +29,7 @@
 #include "simulation/CustomerMgr.h"
 #include "simulation/NeedleMgr.h"
 #include "simulation/TutorialMgr.h"
+#include "ui/AdPanelView.h"
 #include "ui/WindowFramework.h"
 
 namespace {
@@ -126,6 +127,8 @@ void InstallLatePhases() {
   plat::FrameLoop::ClearLatePhases();
   // Reward callbacks land between frame ticks, on the main thread.
   plat::FrameLoop::AddLatePhase([] { AdLayer::Current().Update(); });
+  // The ad panel follows the layer in the same frame, so it is drawn and takes the next press.
+  plat::FrameLoop::AddLatePhase(&AdPanelView::SyncCurrent);
   // Tops the sound stream up from the frame, so no audio thread is needed.
   plat::FrameLoop::AddLatePhase([] { SoundMgr::PumpCurrent(); });
   // Animators fire their events after the tweens moved things; particles follow what moved.
