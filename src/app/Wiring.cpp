@@ -9,6 +9,7 @@
 #include <typeinfo>
 #include <utility>
 
+#include "app/FrameDraw.h"
 #include "frame/boot/Launch.h"
 #include "frame/pool/ObjectPool.h"
 #include "frame/save/LocalSave.h"
@@ -19,6 +20,7 @@
 #include "platform/model/Model.h"
 #include "platform/render/Camera.h"
 #include "platform/resources/ComponentRegistry.h"
+#include "platform/ui/UiRoot.h"
 #include "services/AdLayer.h"
 #include "services/LanguageMgr.h"
 #include "services/SideServices.h"
@@ -137,6 +139,14 @@ void InstallLatePhases() {
   // app: rendering last, by the front end after the frame.
 }
 
+// ---- What a frame draws after the scene's meshes ----------------------------------------------
+void InstallDrawCollectors() {
+  FrameDraw::ClearCollectors();
+  // presentation/: particles, trails and world texts (DrawStage::Effects).
+  // The canvas layers, the ad panel's among them.
+  FrameDraw::AddCollector(DrawStage::Ui, &plat::ui::CollectUiDraws);
+}
+
 // ---- Components that assets name by type -----------------------------------------------------
 // Before any asset is parsed: parsing checks every component an asset names.
 void RegisterComponents() {
@@ -161,6 +171,7 @@ void InstallWiring(const WiringOptions& options) {
   RegisterComponents();
   InstallBootOrder(options);
   InstallLatePhases();
+  InstallDrawCollectors();
 }
 
 std::vector<std::string> BootInitOrder() {
