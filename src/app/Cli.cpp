@@ -48,6 +48,11 @@ bool CheckDrawingFlags(const CliOptions& o, std::string& error) {
 }
 }  // namespace
 
+double AdSecondsFor(const CliOptions& o) {
+  if (o.adSeconds) return *o.adSeconds;
+  return o.headless || o.offscreen ? 0.0 : 5.0;
+}
+
 std::optional<long> FramesForSeconds(double seconds, int fps) {
   if (!std::isfinite(seconds) || seconds < 0 || fps < 1) return std::nullopt;
   const double frames = seconds * fps + 0.5;  // rounded to the nearest frame
@@ -69,6 +74,7 @@ const char* CliUsage() {
          "  --save PATH           preference store file\n"
          "  --assets DIR          asset folder\n"
          "  --ads ready|none|fail behaviour of the local ad layer (default ready)\n"
+         "  --ad-seconds S        countdown of a rewarded ad (default 5 in a window, 0 headless or offscreen)\n"
          "  --log-level LEVEL     info, warning, error or off (default info)\n"
          "  --offscreen           draw without a display (EGL), as fast as the CPU allows\n"
          "  --screenshot FILE.png save the last frame (window or --offscreen)\n"
@@ -155,6 +161,14 @@ std::optional<CliOptions> ParseCli(const std::vector<std::string>& args, std::st
         return std::nullopt;
       }
       o.ads = *mode;
+    } else if (a == "--ad-seconds") {
+      if (!value(v)) return std::nullopt;
+      double s = 0;
+      if (ParseNumber(v, s) != Parsed::Ok || !(s >= 0 && s <= 600)) {
+        error = "--ad-seconds: '" + v + "' is not a number of seconds from 0 to 600";
+        return std::nullopt;
+      }
+      o.adSeconds = s;
     } else if (a == "--script") {
       if (!value(v)) return std::nullopt;
       if (v.empty()) {

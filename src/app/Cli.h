@@ -20,6 +20,7 @@ struct CliOptions {
   std::string assetsDir;   // empty: the shipped assets
   std::string scriptPath;  // empty: no automation script
   LocalAdLayer::Mode ads = LocalAdLayer::Mode::Ready;
+  std::optional<double> adSeconds;  // the ad countdown; nothing: AdSecondsFor decides
   plat::LogLevel logLevel = plat::LogLevel::Info;
   // Drawing: the window, or --offscreen (EGL, no display); --headless draws nothing.
   bool offscreen = false;
@@ -33,6 +34,9 @@ struct CliOptions {
 // Parses argv; on a wrong flag or value returns nothing and sets `error` to a one-line message.
 std::optional<CliOptions> ParseCli(const std::vector<std::string>& args, std::string& error);
 const char* CliUsage();
+// The countdown of a rewarded ad: --ad-seconds, else 5 in a window and 0 headless or offscreen,
+// so that tests and scripts do not wait for ads.
+double AdSecondsFor(const CliOptions& o);
 // The frame count of `seconds` at `fps`, rounded; nothing when it is not a count a run can reach
 // (negative, not finite, or past the largest long).
 std::optional<long> FramesForSeconds(double seconds, int fps);

@@ -38,7 +38,7 @@ void Game::Boot(const CliOptions& o) {
   plat::PreferenceStore::Main().Open(save);  // problems are logged; the game runs on defaults
   Analytics::Open(AnalyticsPathFor(save));
 
-  AdLayer::SetCurrent(std::make_unique<LocalAdLayer>(o.ads));
+  AdLayer::SetCurrent(std::make_unique<LocalAdLayer>(o.ads, LocalAdLayer::TimingFor(AdSecondsFor(o))));
 
   WiringOptions wiring;
   wiring.audioDevice = !o.headless && !o.offscreen;  // offscreen runs are tests and screenshots

@@ -6,6 +6,7 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiRoot.h"
+#include "ui/AdPanelView.h"
 #include "ui/WindowMgr.h"
 
 namespace {
@@ -56,6 +57,9 @@ std::string UiPathOf(const plat::SceneObject& obj) {
 
 std::vector<std::string> ActiveButtonPaths() {
   std::vector<std::string> out;
+  // An ad panel is over every window.
+  if (AdPanelView* ad = AdPanelView::Instance(); ad && ad->sceneObject().activeInHierarchy())
+    CollectButtons(ad->sceneObject(), AdPanelView::kObjectName, out);
   if (!WindowMgr::HasInstance()) return out;
   const auto& open = WindowMgr::Instance().openList;
   for (auto it = open.rbegin(); it != open.rend(); ++it) {

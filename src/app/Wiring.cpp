@@ -9,6 +9,7 @@
 #include <typeinfo>
 #include <utility>
 
+#include "app/FrameDraw.h"
 #include "frame/boot/Launch.h"
 #include "frame/pool/ObjectPool.h"
 #include "frame/save/LocalSave.h"
@@ -20,6 +21,7 @@
 #include "platform/render/Camera.h"
 #include "platform/resources/ComponentRegistry.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/UiRoot.h"
 #include "services/AdLayer.h"
 #include "services/LanguageMgr.h"
 #include "services/SideServices.h"
@@ -29,8 +31,9 @@
 #include "simulation/CurrencyMgr.h"
 #include "simulation/CustomerMgr.h"
 #include "simulation/NeedleMgr.h"
-#include "simulation/TutorialMgr.h"
 #include "simulation/SimulationHooks.h"
+#include "simulation/TutorialMgr.h"
+#include "ui/AdPanelView.h"
 #include "ui/HudWindows.h"
 #include "ui/NewNeedleWindow.h"
 #include "ui/RateWindow.h"
@@ -137,12 +140,22 @@ void InstallLatePhases() {
   plat::FrameLoop::ClearLatePhases();
   // Reward callbacks land between frame ticks, on the main thread.
   plat::FrameLoop::AddLatePhase([] { AdLayer::Current().Update(); });
+  // The ad panel follows the layer in the same frame, so it is drawn and takes the next press.
+  plat::FrameLoop::AddLatePhase(&AdPanelView::SyncCurrent);
   // Tops the sound stream up from the frame, so no audio thread is needed.
   plat::FrameLoop::AddLatePhase([] { SoundMgr::PumpCurrent(); });
   // Animators fire their events after the tweens moved things; particles follow what moved.
   plat::FrameLoop::AddLatePhase(&plat::AdvanceAnimators);
   plat::FrameLoop::AddLatePhase(&plat::SimulateEffects);
   // app: rendering last, by the front end after the frame.
+}
+
+// ---- What a frame draws after the scene's meshes ----------------------------------------------
+void InstallDrawCollectors() {
+  FrameDraw::ClearCollectors();
+  // presentation/: particles, trails and world texts (DrawStage::Effects).
+  // The canvas layers, the ad panel's among them.
+  FrameDraw::AddCollector(DrawStage::Ui, &plat::ui::CollectUiDraws);
 }
 
 // ---- Components that assets name by type -----------------------------------------------------
@@ -174,6 +187,7 @@ void InstallWiring(const WiringOptions& options) {
   // Every button tap sounds, without the windows knowing of the sound.
   plat::ui::Button::SetClickObserver(SoundMgr::ClickObserver());
   InstallLatePhases();
+  InstallDrawCollectors();
 }
 
 std::vector<std::string> BootInitOrder() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,9 +12,20 @@
 // - ShowInterstitialAD returns at once; the layer alone decides whether one is shown.
 // - Update() is called once per frame by the frame loop; ads run on real time
 //   (plat::Time::unscaledDeltaTime), never on the boosted game speed.
+// - A layer that draws its ads in the game's own UI describes them through CurrentPanel(); the
+//   UI shows that panel over everything and reports the player's close with ClosePanel().
 class AdLayer {
  public:
   using Callback = std::function<void()>;
+
+  // The ad on screen now, as the UI draws it.
+  struct Panel {
+    enum class Kind { None, Rewarded, Interstitial, Failure };
+    Kind kind = Kind::None;
+    double seconds = 0;        // the whole countdown
+    double secondsLeft = 0;    // until the reward (rewarded) or until it closes itself
+    std::uint64_t serial = 0;  // a new number for every panel shown
+  };
 
   static constexpr float kRewardCallbackDelay = 0.1f;
 
@@ -26,6 +38,10 @@ class AdLayer {
   // An ad is on screen now.
   virtual bool IsPlayingAD() const = 0;
   virtual void Update() = 0;
+  // Nothing for a layer whose ads are drawn elsewhere (a network's own screens).
+  virtual Panel CurrentPanel() const { return {}; }
+  // The player closed the panel: a rewarded ad cut short earns nothing and calls nothing.
+  virtual void ClosePanel() {}
 
   // The process-wide layer; a local layer with ads always ready until one is set.
   static AdLayer& Current();

@@ -60,6 +60,8 @@ class RewardSoundAdLayer final : public AdLayer {
   bool IsInterstitialADReady() const override { return inner_->IsInterstitialADReady(); }
   bool IsPlayingAD() const override { return inner_->IsPlayingAD(); }
   void Update() override { inner_->Update(); }
+  Panel CurrentPanel() const override { return inner_->CurrentPanel(); }
+  void ClosePanel() override { inner_->ClosePanel(); }
 
  private:
   std::unique_ptr<AdLayer> inner_;

@@ -85,3 +85,27 @@ TEST(Cli, PathsAndWordsThatCannotBeUsedAreWrongValues) {
   EXPECT_EQ(o->ads, LocalAdLayer::Mode::Fail);
   EXPECT_EQ(o->savePath, "x.db");
 }
+
+TEST(Cli, AdSecondsAreFiveInAWindowAndNoneWithoutUnlessGiven) {
+  const struct {
+    std::vector<std::string> args;
+    double seconds;
+  } cases[] = {
+      {{}, 5},
+      {{"--headless"}, 0},
+      {{"--offscreen"}, 0},
+      {{"--offscreen", "--ad-seconds", "5"}, 5},
+      {{"--ad-seconds", "0.5", "--headless"}, 0.5},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const auto o = ParseCli(c.args, error);
+    ASSERT_TRUE(o) << Joined(c.args) << ": " << error;
+    EXPECT_EQ(AdSecondsFor(*o), c.seconds) << Joined(c.args);
+  }
+  for (const char* bad : {"-1", "601", "nan", "inf", "5s", ""}) {
+    std::string error;
+    EXPECT_FALSE(ParseCli({"--ad-seconds", bad}, error)) << bad;
+    EXPECT_EQ(error, std::string("--ad-seconds: '") + bad + "' is not a number of seconds from 0 to 600");
+  }
+}

@@ -5,9 +5,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/Time.h"
 #include "platform/log/Log.h"
+#include "services/SoundMgr.h"
 #include "support/FreshWorld.h"
 
 namespace {
@@ -107,7 +109,9 @@ TEST_F(LocalAdLayerTest, ShowWhileAnAdRunsIsIgnoredAndTheFirstStillCompletesOnce
 }
 
 TEST_F(LocalAdLayerTest, DoneMayStartTheNextAd) {
-  LocalAdLayer layer;
+  LocalAdLayer::Timing noReload;
+  noReload.reloadSeconds = 0;
+  LocalAdLayer layer(LocalAdLayer::Mode::Ready, noReload);
   Calls second;
   int firstDone = 0;
   layer.ShowRewardAD(
@@ -142,12 +146,13 @@ TEST_F(LocalAdLayerTest, FailModeReportsReadyButEveryShowFailsOnTheNextFrame) {
   Calls c;
   layer.ShowRewardAD("FreeDesignateAddNeedle", c.Done(), c.Failed());
   EXPECT_EQ(c.failed, 0) << "never inside the request";
-  EXPECT_FALSE(layer.IsPlayingAD());
+  EXPECT_TRUE(layer.IsPlayingAD()) << "the failure notice is up";
   Frame(layer);
   EXPECT_EQ(c.failed, 1);
   Run(layer, 5);
   EXPECT_EQ(c.failed, 1);
   EXPECT_EQ(c.done, 0);
+  EXPECT_FALSE(layer.IsPlayingAD());
   // The game passes no failure callback: that must be harmless too.
   layer.ShowRewardAD("FlyAD", c.Done(), {});
   Run(layer, 5);
@@ -224,4 +229,122 @@ TEST_F(LocalAdLayerTest, ALongFrameStillLeavesTheDelayBetweenRewardAndDone) {
   ASSERT_TRUE(earnedAt && c.doneAt);
   EXPECT_GE(*c.doneAt - *earnedAt, AdLayer::kRewardCallbackDelay - 1e-6);
   EXPECT_EQ(c.done, 1);
+}
+
+namespace {
+using Kind = AdLayer::Panel::Kind;
+}  // namespace
+
+// The game's timing, as the command line gives it: 5 s in a window, 0 headless.
+TEST_F(LocalAdLayerTest, TheRewardComesOnceATenthAfterTheCountdownEndsAndNeverAfterAnEarlyClose) {
+  for (const double seconds : {5.0, 0.0}) {
+    SCOPED_TRACE(seconds);
+    LocalAdLayer layer(LocalAdLayer::Mode::Ready, LocalAdLayer::TimingFor(seconds));
+    ASSERT_TRUE(layer.IsRewardADReady());
+    Calls c;
+    const double start = plat::Time::unscaledTime();
+    layer.ShowRewardAD("FlyAD", c.Done(), c.Failed());
+    EXPECT_EQ(layer.CurrentPanel().kind, Kind::Rewarded);
+    EXPECT_EQ(layer.CurrentPanel().secondsLeft, seconds);
+
+    std::optional<double> endedAt;
+    while (!c.doneAt && plat::Time::unscaledTime() < start + 20) {
+      Frame(layer);
+      if (!endedAt && layer.CurrentPanel().kind == Kind::None) endedAt = plat::Time::unscaledTime();
+    }
+    ASSERT_TRUE(endedAt && c.doneAt);
+    EXPECT_GE(*endedAt - start, seconds - 1e-6) << "the whole countdown";
+    EXPECT_LT(*endedAt - start, seconds + kStep + 1e-6);
+    EXPECT_GE(*c.doneAt - *endedAt, AdLayer::kRewardCallbackDelay - 1e-6);
+    EXPECT_LT(*c.doneAt - *endedAt, AdLayer::kRewardCallbackDelay + kStep);
+    Run(layer, 10);
+    EXPECT_EQ(c.done, 1);
+    EXPECT_EQ(c.failed, 0);
+
+    // Closed a second before the end (at once for no countdown): nothing, ever.
+    ASSERT_TRUE(layer.IsRewardADReady());
+    Calls early;
+    layer.ShowRewardAD("FreeAddNeedle", early.Done(), early.Failed());
+    Run(layer, seconds - 1);
+    ASSERT_TRUE(layer.IsPlayingAD());
+    layer.ClosePanel();
+    EXPECT_FALSE(layer.IsPlayingAD());
+    EXPECT_EQ(layer.CurrentPanel().kind, Kind::None);
+    Run(layer, 10);
+    EXPECT_EQ(early.done + early.failed, 0);
+    EXPECT_TRUE(cap.Contains(plat::LogLevel::Info, "Ad rewarded FreeAddNeedle: closed early, no reward"));
+  }
+}
+
+TEST_F(LocalAdLayerTest, ARewardedAdIsReadyAgainOnlyAFewSecondsAfterEachShow) {
+  LocalAdLayer layer(LocalAdLayer::Mode::Ready, LocalAdLayer::TimingFor(0));
+  for (const bool closedEarly : {false, true}) {
+    SCOPED_TRACE(closedEarly);
+    ASSERT_TRUE(layer.IsRewardADReady());
+    Calls c;
+    layer.ShowRewardAD("FlyAD", c.Done(), {});
+    if (closedEarly) layer.ClosePanel();
+    else Frame(layer);  // no countdown: earned on the next frame
+    ASSERT_FALSE(layer.IsPlayingAD());
+    Run(layer, LocalAdLayer::kReloadSeconds - 0.1);
+    EXPECT_EQ(c.done, closedEarly ? 0 : 1);
+    EXPECT_FALSE(layer.IsRewardADReady());
+    Calls tooSoon;
+    layer.ShowRewardAD("FreeMergeNeedle", tooSoon.Done(), tooSoon.Failed());
+    EXPECT_FALSE(layer.IsPlayingAD()) << "nothing loaded, nothing shown";
+    Run(layer, 0.2);
+    EXPECT_TRUE(layer.IsRewardADReady());
+    EXPECT_EQ(tooSoon.done + tooSoon.failed, 0);
+  }
+}
+
+TEST_F(LocalAdLayerTest, AFailedShowPutsUpANoticeAndCallsOnlyTheFailureCallback) {
+  LocalAdLayer layer(LocalAdLayer::Mode::Fail, LocalAdLayer::TimingFor(5));
+  Calls c;
+  layer.ShowRewardAD("FlyAD", c.Done(), c.Failed());
+  EXPECT_EQ(layer.CurrentPanel().kind, Kind::Failure);
+  EXPECT_EQ(layer.CurrentPanel().secondsLeft, LocalAdLayer::kFailureNoticeSeconds);
+  Frame(layer);
+  EXPECT_EQ(c.failed, 1);
+  Run(layer, LocalAdLayer::kFailureNoticeSeconds);
+  EXPECT_FALSE(layer.IsPlayingAD()) << "the notice goes by itself";
+  EXPECT_TRUE(layer.IsRewardADReady()) << "still offered, still failing";
+
+  layer.ShowRewardAD("FlyAD", c.Done(), c.Failed());
+  layer.ClosePanel();  // the player may dismiss it sooner
+  EXPECT_FALSE(layer.IsPlayingAD());
+  Run(layer, 10);
+  EXPECT_EQ(c.failed, 2);
+  EXPECT_EQ(c.done, 0);
+}
+
+TEST_F(LocalAdLayerTest, InterstitialsComeAtMostOnceAMinuteAndRequestsBetweenShowNothing) {
+  LocalAdLayer layer(LocalAdLayer::Mode::Ready, LocalAdLayer::TimingFor(5));
+  const double start = plat::Time::unscaledTime();
+  layer.ShowInterstitialAD();
+  ASSERT_EQ(layer.CurrentPanel().kind, Kind::Interstitial);
+  EXPECT_EQ(layer.CurrentPanel().secondsLeft, 5);
+  Run(layer, 1);
+  layer.ClosePanel();
+  EXPECT_FALSE(layer.IsPlayingAD());
+
+  // A request every ten seconds, as customers leave: only those a minute after the last shown one show.
+  std::vector<int> shownAt;
+  for (int t = 5; t <= 125; t += 10) {
+    Run(layer, start + t - plat::Time::unscaledTime());
+    layer.ShowInterstitialAD();
+    if (layer.IsPlayingAD()) shownAt.push_back(t);
+    else EXPECT_EQ(layer.CurrentPanel().kind, Kind::None);
+  }
+  EXPECT_EQ(shownAt, (std::vector<int>{65, 125}));
+}
+
+TEST_F(LocalAdLayerTest, TheRewardSoundWrapperForwardsThePanel) {
+  auto layer = SoundMgr::WithRewardSound(std::make_unique<LocalAdLayer>(LocalAdLayer::Mode::Ready,
+                                                                        LocalAdLayer::TimingFor(5)));
+  Calls c;
+  layer->ShowRewardAD("FlyAD", c.Done(), c.Failed());
+  EXPECT_EQ(layer->CurrentPanel().kind, Kind::Rewarded);
+  layer->ClosePanel();
+  EXPECT_FALSE(layer->IsPlayingAD());
 }

@@ -172,7 +172,7 @@ TEST_F(DialogsTest, NeedleOfferWithoutAnAdShowsTheTipAndAFailedAdLetsTheNextTapA
 
   Ads(LocalAdLayer::Mode::Fail);
   Tap(Offer().btnAddNeedle);
-  Run(kStep);
+  Run(2.0f);  // the failure notice has gone
   EXPECT_FALSE(Offer().adPending());
   Tap(Offer().btnAddNeedle);
   Run(kAdSeconds);
