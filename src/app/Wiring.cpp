@@ -20,6 +20,7 @@
 #include "platform/model/Model.h"
 #include "platform/render/Camera.h"
 #include "platform/resources/ComponentRegistry.h"
+#include "platform/scene/Scene.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiRoot.h"
 #include "services/AdLayer.h"
@@ -153,9 +154,21 @@ void InstallLatePhases() {
 // ---- What a frame draws after the scene's meshes ----------------------------------------------
 void InstallDrawCollectors() {
   FrameDraw::ClearCollectors();
-  // presentation/: particles, trails and world texts (DrawStage::Effects).
-  // The canvas layers, the ad panel's among them.
-  FrameDraw::AddCollector(DrawStage::Ui, &plat::ui::CollectUiDraws);
+  // Particles, trails and the rising income texts of the room.
+  FrameDraw::AddCollector(DrawStage::Effects,
+                          [](plat::DrawList& list) { plat::CollectEffectDraws(plat::Scene::Current(), list); });
+  // The canvas layers, the ad panel's among them; then the HUD's own effects (the tap burst, the
+  // flying ad's streak) over the HUD and under the dialogs.
+  FrameDraw::AddCollector(DrawStage::Ui, [](plat::DrawList& list) {
+    plat::ui::CollectUiDraws(list);
+    const plat::ui::UiRoot* root = plat::ui::UiRoot::Main();
+    if (!root) return;
+    const auto toScreen = [](const glm::vec3& world, const void* context) {
+      const auto* r = static_cast<const plat::ui::UiRoot*>(context);
+      return r->CanvasToScreen(glm::vec2(world.x, world.y) / plat::ui::UiRoot::kWorldPerUnit);
+    };
+    plat::CollectUiEffectDraws(list, toScreen, root, root->scaleFactor() / plat::ui::UiRoot::kWorldPerUnit, 0);
+  });
 }
 
 // ---- Components that assets name by type -----------------------------------------------------

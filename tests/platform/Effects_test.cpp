@@ -361,6 +361,34 @@ TEST_F(EffectsTest, AssetParametersAreReadAndCheckedByTheRegistry) {
   }
 }
 
+namespace {
+struct FakeUiRoot final : plat::Component {
+  std::string TypeName() const override { return "UiRoot"; }
+};
+}  // namespace
+
+// The HUD's own effects sit in canvas space: drawn by the UI pass, never in the room.
+TEST_F(EffectsTest, EffectsUnderAUiRootAreDrawnAsUiQuadsOnly) {
+  SceneObject* root = SceneObject::Create("UIRoot");
+  root->AddComponent<FakeUiRoot>();
+  SceneObject* tap = SceneObject::Create("Click", SceneObject::Create("Root", root));
+  tap->transform().SetPosition({1.0f, 2.0f, 0.0f});
+  tap->AddComponent<ParticleEffect>(Burst(3))->Play();
+  SceneObject::Create("room fx")->AddComponent<ParticleEffect>(Burst(2))->Play();
+  Frames(0.0625f);
+
+  EXPECT_EQ(Draws().billboards.size(), 2u) << "only the room's effect goes to the 3D pass";
+  DrawList ui;
+  const auto toScreen = [](const glm::vec3& w, const void*) { return glm::vec2(w.x * 100.0f, w.y * 100.0f); };
+  plat::CollectUiEffectDraws(ui, toScreen, nullptr, 100.0f, 2);
+  ASSERT_EQ(ui.ui.size(), 3u);
+  for (const plat::UiDraw& d : ui.ui) {
+    EXPECT_EQ(d.layer, 2);
+    EXPECT_NEAR((d.min.x + d.max.x) * 0.5f, 100.0f, 60.0f) << "around the effect's screen point";
+    EXPECT_GT(d.cornerRadius, 0.0f);
+  }
+}
+
 TEST(HexColorTest, ReadsEightAndSixDigits) {
   glm::vec4 c;
   ASSERT_TRUE(plat::ParseHexColor("#FF800040", c));

@@ -1,5 +1,7 @@
 #include "platform/fx/Effects.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <initializer_list>
 
@@ -11,6 +13,7 @@
 #include "platform/fx/Trail.h"
 #include "platform/fx/WorldText.h"
 #include "platform/resources/ComponentRegistry.h"
+#include "platform/scene/SceneObject.h"
 
 namespace plat {
 
@@ -40,16 +43,54 @@ void SimulateEffects() {
   });
 }
 
+namespace {
+// The UI root is found by its type name, so effects need not know the widget library.
+bool UnderUiRoot(const Component& c) {
+  for (const SceneObject* o = &c.sceneObject(); o; o = o->parent())
+    for (const auto& comp : o->components())
+      if (comp->IsAlive() && comp->TypeName() == "UiRoot") return true;
+  return false;
+}
+
+DrawList& UiScratch() {
+  static DrawList scratch;  // reused: a steady frame allocates nothing
+  return scratch;
+}
+}  // namespace
+
 void CollectEffectDraws(const Scene& /*scene: every effect lives in the one scene*/, DrawList& list) {
   fx_detail::LiveParticleEffects().ForEach([&list](ParticleEffect& e) {
-    if (e.particleCount() > 0 && e.IsActiveAndEnabled()) e.AppendDraws(list);
+    if (e.particleCount() > 0 && e.IsActiveAndEnabled() && !UnderUiRoot(e)) e.AppendDraws(list);
   });
   fx_detail::LiveTrails().ForEach([&list](Trail& t) {
-    if (t.IsActiveAndEnabled()) t.AppendDraws(list);
+    if (t.IsActiveAndEnabled() && !UnderUiRoot(t)) t.AppendDraws(list);
   });
   fx_detail::LiveWorldTexts().ForEach([&list](WorldText& w) {
     if (w.IsActiveAndEnabled()) w.AppendDraws(list);
   });
+}
+
+void CollectUiEffectDraws(DrawList& list, WorldToScreen toScreen, const void* context, float pixelsPerWorldUnit,
+                          std::uint8_t layer) {
+  DrawList& scratch = UiScratch();
+  scratch.billboards.clear();
+  fx_detail::LiveParticleEffects().ForEach([&scratch](ParticleEffect& e) {
+    if (e.particleCount() > 0 && e.IsActiveAndEnabled() && UnderUiRoot(e)) e.AppendDraws(scratch);
+  });
+  fx_detail::LiveTrails().ForEach([&scratch](Trail& t) {
+    if (t.IsActiveAndEnabled() && UnderUiRoot(t)) t.AppendDraws(scratch);
+  });
+  for (const BillboardDraw& b : scratch.billboards) {
+    const glm::vec2 at = toScreen(b.center, context);
+    const glm::vec2 half = b.size * (0.5f * pixelsPerWorldUnit);
+    UiDraw d;
+    d.layer = layer;
+    d.min = at - half;
+    d.max = at + half;
+    d.color = b.color;
+    d.cornerRadius = std::min(half.x, half.y);  // a soft round dot
+    list.ui.push_back(d);
+  }
 }
 
 bool ParseHexColor(std::string_view text, glm::vec4& out) {
