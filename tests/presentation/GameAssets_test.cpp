@@ -84,10 +84,7 @@ bool HasParam(const plat::AnimatorController& c, const char* name, plat::Animato
 class GameAssetsTest : public FreshWorldTest {
  protected:
   void SetUp() override {
-    const std::string root = AssetRoot();
-    if (!std::filesystem::is_directory(std::filesystem::path(root) / "prefabs" / "CustomerIdle"))
-      GTEST_SKIP() << "the model set is not in " << root << "/prefabs yet (no CustomerIdle folder)";
-    plat::Resources::SetRoot(root);
+    plat::Resources::SetRoot(AssetRoot());
     plat::ComponentRegistry& registry = plat::ComponentRegistry::Main();
     plat::RegisterModelComponents(registry);
     plat::RegisterAnimatorComponents(registry);
@@ -272,8 +269,7 @@ TEST_F(GameAssetsTest, SceneEffectsHaveTheChildrenTheViewsUse) {
   const auto* burst = merge->GetComponentInChildren<plat::ParticleEffect>();
   ASSERT_NE(burst, nullptr);
   EXPECT_TRUE(burst->settings().playOnActive);
-
-  EXPECT_NE(Get("SceneFx", "FxFly"), nullptr);
+  // "FxFly", the flying coin, is a UI image of the HUD: the window tests load it.
 }
 
 class CameraRigTest : public GameAssetsTest {
