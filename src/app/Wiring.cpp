@@ -14,6 +14,7 @@
 #include "frame/pool/ObjectPool.h"
 #include "frame/save/LocalSave.h"
 #include "frame/util/Util.h"
+#include "app/SdlInput.h"
 #include "platform/anim/Animator.h"
 #include "platform/fx/Effects.h"
 #include "platform/loop/FrameLoop.h"
@@ -23,6 +24,12 @@
 #include "platform/scene/Scene.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiRoot.h"
+#include "presentation/BattleViewMgr.h"
+#include "presentation/CameraViewMgr.h"
+#include "presentation/CustomerViewMgr.h"
+#include "presentation/NeedleViewMgr.h"
+#include "presentation/PresentationComponents.h"
+#include "presentation/PresentationHooks.h"
 #include "services/AdLayer.h"
 #include "services/LanguageMgr.h"
 #include "services/SideServices.h"
@@ -85,7 +92,10 @@ const std::vector<InitStep>& InitOrder() {
       Init<BattleMgr>(),  // again, by design: its Init tolerates a second call
       Init<CustomerMgr>(),
       Init<NeedleMgr>(),
-      // presentation/: BattleViewMgr, CustomerViewMgr, NeedleViewMgr, CameraViewMgr
+      Init<BattleViewMgr>(),
+      Init<CustomerViewMgr>(),
+      Init<NeedleViewMgr>(),
+      Init<CameraViewMgr>(),
   };
   return order;
 }
@@ -95,9 +105,10 @@ const std::vector<TickStep>& TickOrder() {
       Tick<AdMgr>(),
       Tick<BattleMgr>(),
       Tick<CustomerMgr>(),
-      // presentation/: BattleViewMgr
+      Tick<BattleViewMgr>(),
       Tick<NeedleMgr>(),
-      // presentation/: NeedleViewMgr, CameraViewMgr
+      Tick<NeedleViewMgr>(),
+      Tick<CameraViewMgr>(),
   };
   return order;
 }
@@ -133,7 +144,19 @@ void InstallSimulationHooks() {
     if (NewNeedleWindow* w = NewNeedleWindow::InstanceOrReport()) w->ShowWindw(level);
   };
   hooks.showRateWindow = [] { WindowMgr::Instance().OpenWindow<RateWindow>(); };
-  // presentation/: isHandBusy from HandView.isAnimatioHand.
+  hooks.isHandBusy = [] { return NeedleViewMgr::Instance().handView.isAnimatioHand; };
+}
+
+// ---- Presentation's hooks into the UI and the sound ------------------------------------------
+void InstallPresentationHooks() {
+  PresentationHooks::Get().openWindowCount = [] {
+    return WindowMgr::HasInstance() ? static_cast<int>(WindowMgr::Instance().openList.size()) : 0;
+  };
+  // The bus has no message for the moment a needle goes in.
+  NeedleViewMgr::onNeedleIn = [] {
+    if (SoundMgr* sound = SoundMgr::Current()) sound->Play(Sfx::NeedleIn);
+  };
+  SetWheelZoomHook([](int notches) { CameraViewMgr::Instance().WheelZoom(notches); });
 }
 
 // ---- Late frame phases, after tweens, in this order -------------------------------------------
@@ -181,6 +204,7 @@ void RegisterComponents() {
   plat::RegisterCameraComponent(registry);
   RegisterWindowComponents(registry);
   RegisterHudWindows(registry);
+  RegisterPresentationComponents(registry);
   // presentation/: the proxies of the customer models.
 }
 
@@ -197,6 +221,7 @@ void InstallWiring(const WiringOptions& options) {
   InstallBootOrder(options);
   InstallStateWindows();
   InstallSimulationHooks();
+  InstallPresentationHooks();
   // Every button tap sounds, without the windows knowing of the sound.
   plat::ui::Button::SetClickObserver(SoundMgr::ClickObserver());
   InstallLatePhases();

@@ -1,6 +1,7 @@
 #include "presentation/CameraViewMgr.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <glm/geometric.hpp>
 
@@ -188,6 +189,11 @@ void CameraViewMgr::PhoneZoomCamer() {
   ChangeOrthSize(dRef - dNow > 0.0f);
   firstInput = t0.position;
   lastPos = traCamera->localPosition();
+}
+
+void CameraViewMgr::WheelZoom(int notches) {
+  if (BattleMgr::Instance().battleState != BattleState::Treat || !TakesInput()) return;
+  for (int i = 0; i < std::min(std::abs(notches), 10); ++i) ChangeOrthSize(notches < 0);
 }
 
 void CameraViewMgr::ChangeOrthSize(bool add) {

@@ -59,6 +59,9 @@ class CameraViewMgr : public Singleton<CameraViewMgr> {
   void OnChangeScnen(const Payload& objs);
   void ChangeCameraIdle();
   void ChangeCameraTreat();
+  // Desktop players have no pinch: each mouse-wheel notch is one zoom step, under the same rules
+  // as a pinch frame (only in Treat, only with the HUD alone). Forward notches zoom in.
+  void WheelZoom(int notches);
 
  private:
   void MoveCamera();

@@ -111,7 +111,6 @@ void SoundMgr::Init(SoundOptions options) {
 }
 
 void SoundMgr::InitMsg() {
-  Send::RegisterMsg(SendType::UpdataTreatProgress, BroadcastCallBack::Bind<&SoundMgr::OnUpdataTreatProgress>(this));
   Send::RegisterMsg(SendType::MergeNeedle, BroadcastCallBack::Bind<&SoundMgr::OnMergeNeedle>(this));
   Send::RegisterMsg(SendType::ShowFlyMoneyFx, BroadcastCallBack::Bind<&SoundMgr::OnShowFlyMoneyFx>(this));
   Send::RegisterMsg(SendType::UpgradeIcome, BroadcastCallBack::Bind<&SoundMgr::OnUpgradeIcome>(this));
@@ -121,7 +120,6 @@ void SoundMgr::InitMsg() {
 
 void SoundMgr::ClearMsg() {
   if (!Send::HasInstance()) return;
-  Send::UnregisterMsg(SendType::UpdataTreatProgress, BroadcastCallBack::Bind<&SoundMgr::OnUpdataTreatProgress>(this));
   Send::UnregisterMsg(SendType::MergeNeedle, BroadcastCallBack::Bind<&SoundMgr::OnMergeNeedle>(this));
   Send::UnregisterMsg(SendType::ShowFlyMoneyFx, BroadcastCallBack::Bind<&SoundMgr::OnShowFlyMoneyFx>(this));
   Send::UnregisterMsg(SendType::UpgradeIcome, BroadcastCallBack::Bind<&SoundMgr::OnUpgradeIcome>(this));
@@ -200,7 +198,6 @@ std::unique_ptr<AdLayer> SoundMgr::WithRewardSound(std::unique_ptr<AdLayer> laye
   return std::make_unique<RewardSoundAdLayer>(std::move(layer));
 }
 
-void SoundMgr::OnUpdataTreatProgress(const Payload&) { Play(Sfx::NeedleIn); }
 
 void SoundMgr::OnMergeNeedle(const Payload&) { Schedule(kMergeBurstDelay, Sfx::Merge); }
 

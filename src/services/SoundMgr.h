@@ -103,7 +103,6 @@ class SoundMgr : public plat::Component {
   void Schedule(float delay, Sfx sfx, float pitch = 1.0f);
   int LoadClip(const char* file, plat::ClipSettings settings);
 
-  void OnUpdataTreatProgress(const Payload& objs);
   void OnMergeNeedle(const Payload& objs);
   void OnShowFlyMoneyFx(const Payload& objs);
   void OnUpgradeIcome(const Payload& objs);

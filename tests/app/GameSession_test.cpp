@@ -10,12 +10,13 @@
 #include "simulation/CurrencyMgr.h"
 #include "simulation/CustomerMgr.h"
 #include "simulation/NeedleMgr.h"
+#include "platform/ui/Button.h"
 #include "support/FreshWorld.h"
+#include "ui/MainWindow.h"
 #include "support/TempDir.h"
 
 namespace {
-// The whole game in this process, booted the way `clinic` boots it, with the needle views'
-// part (placing a needle makes it earn) played by the test.
+// The whole game in this process, booted the way `clinic` boots it and played through its HUD.
 struct GameSession : FreshWorldTest {
   TempDir dir;
   Game game;
@@ -40,9 +41,14 @@ struct GameSession : FreshWorldTest {
   }
   void SetUp() override { Boot(); }
   void TearDown() override { game.Quit(); }
-  void PlaceAll() {
-    for (auto& [slot, needle] : NeedleMgr::Instance().currentNeedleInfoDic)
-      if (needle->Level() > 0) needle->isGetMoney = true;
+  // Frames until `done` holds; false after a minute of game time.
+  template <class F>
+  bool FramesUntil(F done) {
+    for (int i = 0; i < 60 * 60; ++i) {
+      if (done()) return true;
+      game.Frame(1.0f / 60);
+    }
+    return done();
   }
 };
 }  // namespace
@@ -63,17 +69,17 @@ TEST_F(GameSession, BootsAllManagersAndCreatesTheFirstCustomerOnTheFirstTick) {
 }
 
 TEST_F(GameSession, ATreatmentEarnsAtTripleSpeedDuringTheBoostAndSurvivesARestart) {
-  Frames(5);
   auto& battle = BattleMgr::Instance();
   auto& needles = NeedleMgr::Instance();
-  battle.ChangeBattleState(BattleState::Idle);
-  battle.SwitchGoBed();
-  battle.SwitchTreat();
+  ASSERT_TRUE(FramesUntil([&] { return battle.battleState == BattleState::Idle; })) << "the customer walks in";
+  MainWindow::Instance()->btnStart->Click();
+  ASSERT_TRUE(FramesUntil([&] { return battle.battleState == BattleState::Treat; }));
   needles.AddNeedle(false);  // the first needle is free
-  PlaceAll();
+  const auto& first = needles.currentNeedleInfoDic.at(1);
+  ASSERT_TRUE(FramesUntil([&] { return first->isGetMoney; })) << "the hand puts it in";
   EXPECT_EQ(CurrencyMgr::Instance().Money(), 0);
 
-  Frames(60 * 10);  // 10 s: a tick of 1 every 120 frames, the last on the last frame
+  Frames(60 * 10);  // 10 s: a tick of 1 every 120 frames, whatever the phase
   const double normal = CurrencyMgr::Instance().Money();
   EXPECT_EQ(normal, 5);
 

@@ -49,13 +49,14 @@ struct CountingAdLayer : AdLayer {
 };
 }  // namespace
 
-// The view managers of presentation/ join these lists at their places when they exist.
 TEST_F(Wired, TheBootComponentGetsTheManagersInTheirInitAndTickOrder) {
   EXPECT_EQ(BootInitOrder(), (std::vector<std::string>{"LanguageMgr", "ObjectPool", "BattleMgr", "GradeMgr",
                                                        "CurrencyMgr", "ScoreMgr", "ShopMgr", "TaskMgr", "SignMgr",
                                                        "SettingsMgr", "TutorialMgr", "AdMgr", "BattleMgr",
-                                                       "CustomerMgr", "NeedleMgr"}));
-  EXPECT_EQ(BootTickOrder(), (std::vector<std::string>{"AdMgr", "BattleMgr", "CustomerMgr", "NeedleMgr"}));
+                                                       "CustomerMgr", "NeedleMgr", "BattleViewMgr",
+                                                       "CustomerViewMgr", "NeedleViewMgr", "CameraViewMgr"}));
+  EXPECT_EQ(BootTickOrder(), (std::vector<std::string>{"AdMgr", "BattleMgr", "CustomerMgr", "BattleViewMgr",
+                                                       "NeedleMgr", "NeedleViewMgr", "CameraViewMgr"}));
 
   // What the boot ran is that list.
   EXPECT_TRUE(GradeMgr::Instance().initialised);
@@ -96,5 +97,5 @@ TEST_F(Wired, InstallingAgainReplacesThePhasesInsteadOfAddingToThem) {
   InstallWiring();
   Frame();
   EXPECT_EQ(updates, 1) << "the ad layer is one late phase";
-  EXPECT_EQ(BootInitOrder().size(), 15u);
+  EXPECT_EQ(BootInitOrder().size(), 19u);
 }

@@ -95,7 +95,6 @@ TEST_F(SoundMgrTest, EachMomentOnTheBusPlaysItsEffectWhenItHappens) {
     float delay;  // game seconds from the message to the sound
   };
   const std::vector<Case> cases = {
-      {SendType::UpdataTreatProgress, {0.05f}, Sfx::NeedleIn, 0},
       {SendType::UpgradeIcome, {}, Sfx::IncomeUp, 0},
       {SendType::UnlockScene, {}, Sfx::Unlock, 0},
       {SendType::DeleCustomerTreat, {}, Sfx::Happy, 0},
