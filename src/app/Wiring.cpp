@@ -42,6 +42,7 @@
 #include "simulation/SimulationHooks.h"
 #include "simulation/TutorialMgr.h"
 #include "ui/AdPanelView.h"
+#include "ui/HudHooks.h"
 #include "ui/HudWindows.h"
 #include "ui/NewNeedleWindow.h"
 #include "ui/RateWindow.h"
@@ -159,6 +160,14 @@ void InstallPresentationHooks() {
   SetWheelZoomHook([](int notches) { CameraViewMgr::Instance().WheelZoom(notches); });
 }
 
+// ---- The HUD's steps of the treatment cycle into presentation ---------------------------------
+void InstallHudHooks() {
+  HudHooks& hud = HudHooks::Get();
+  hud.changeCameraTreat = [] { CameraViewMgr::Instance().ChangeCameraTreat(); };
+  hud.changeCameraIdle = [] { CameraViewMgr::Instance().ChangeCameraIdle(); };
+  hud.clearNeedleViews = [] { NeedleViewMgr::Instance().Clear(); };
+}
+
 // ---- Late frame phases, after tweens, in this order -------------------------------------------
 void InstallLatePhases() {
   plat::FrameLoop::ClearLatePhases();
@@ -222,6 +231,7 @@ void InstallWiring(const WiringOptions& options) {
   InstallStateWindows();
   InstallSimulationHooks();
   InstallPresentationHooks();
+  InstallHudHooks();
   // Every button tap sounds, without the windows knowing of the sound.
   plat::ui::Button::SetClickObserver(SoundMgr::ClickObserver());
   InstallLatePhases();
