@@ -17,6 +17,7 @@
 #include "services/AdLayer.h"
 #include "services/Analytics.h"
 #include "services/LocalAdLayer.h"
+#include "services/SoundMgr.h"
 
 std::string Game::DefaultSavePath() { return plat::PreferenceStore::DefaultPath(); }
 
@@ -38,7 +39,8 @@ void Game::Boot(const CliOptions& o) {
   plat::PreferenceStore::Main().Open(save);  // problems are logged; the game runs on defaults
   Analytics::Open(AnalyticsPathFor(save));
 
-  AdLayer::SetCurrent(std::make_unique<LocalAdLayer>(o.ads, LocalAdLayer::TimingFor(AdSecondsFor(o))));
+  // A granted reward sounds: the sound wraps the layer, so the game code gains no call to it.
+  AdLayer::SetCurrent(SoundMgr::WithRewardSound(std::make_unique<LocalAdLayer>(o.ads, LocalAdLayer::TimingFor(AdSecondsFor(o)))));
 
   WiringOptions wiring;
   wiring.audioDevice = !o.headless && !o.offscreen;  // offscreen runs are tests and screenshots
