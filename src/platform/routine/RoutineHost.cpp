@@ -116,10 +116,18 @@ void RoutineHost::Resume() {
 }
 
 void RoutineHost::ResumeAll() {
-  // A host may go away during the pass (its component destroyed by a routine step).
-  std::vector<RoutineHost*> snapshot = Hosts();
+  // A host may go away during the pass (its component destroyed by a routine step). The
+  // snapshot's buffer is kept from frame to frame, so a frame allocates nothing here.
+  static std::vector<RoutineHost*> buffer;
+  static bool inPass = false;
+  std::vector<RoutineHost*> nested;
+  const bool outer = !inPass;
+  std::vector<RoutineHost*>& snapshot = outer ? buffer : nested;
+  snapshot.assign(Hosts().begin(), Hosts().end());
+  inPass = true;
   for (RoutineHost* h : snapshot)
     if (std::find(Hosts().begin(), Hosts().end(), h) != Hosts().end()) h->Resume();
+  if (outer) inPass = false;
 }
 
 }  // namespace plat
