@@ -128,10 +128,13 @@ void NeedleViewMgr::CreactNeedleViewController() {
     newNeedleCount = 0;
     return;
   }
+  // Wait for the customer to lie down. A lying view without its model in Treat is one whose
+  // model failed to load (it has said so): it offers no pin point, and the needles go in
+  // without the hand rather than the treatment never ending.
   CustomerTreatView* lying = LyingCustomer();
-  if (!lying || !lying->HasModel()) return;  // nothing to place on yet
+  if (!lying) return;
   const std::shared_ptr<NeedleInfo> info = idleAddNeedleInfo.front();
-  plat::SceneObject* point = lying->GetNeedlePoint();
+  plat::SceneObject* point = lying->HasModel() ? lying->GetNeedlePoint() : nullptr;
   if (!point) {
     PlaceWithoutHand(info);
     return;
