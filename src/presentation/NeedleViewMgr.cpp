@@ -106,7 +106,6 @@ void NeedleViewMgr::Clear() {
   }
   isAnimator = false;
   KillAndRecycle(mergeFx_);
-  ++mergeFxGeneration_;
 }
 
 // ---- Placement -------------------------------------------------------------------------------
@@ -129,10 +128,13 @@ void NeedleViewMgr::CreactNeedleViewController() {
     newNeedleCount = 0;
     return;
   }
+  // Wait for the customer to lie down. A lying view without its model in Treat is one whose
+  // model failed to load (it has said so): it offers no pin point, and the needles go in
+  // without the hand rather than the treatment never ending.
   CustomerTreatView* lying = LyingCustomer();
-  if (!lying || !lying->HasModel()) return;  // nothing to place on yet
+  if (!lying) return;
   const std::shared_ptr<NeedleInfo> info = idleAddNeedleInfo.front();
-  plat::SceneObject* point = lying->GetNeedlePoint();
+  plat::SceneObject* point = lying->HasModel() ? lying->GetNeedlePoint() : nullptr;
   if (!point) {
     PlaceWithoutHand(info);
     return;
@@ -244,31 +246,41 @@ void NeedleViewMgr::OnMergeNeedle(const Payload& objs) {
     EndMergeWithoutHand();
     return;
   }
-  for (std::size_t i = 0; i < 3; ++i) MergeAnimation(i);
+  for (std::uint32_t i = 0; i < 3; ++i) MergeAnimation(i);
 }
 
-void NeedleViewMgr::MergeAnimation(std::size_t copy) {
+void NeedleViewMgr::MergeAnimation(std::uint32_t copy) {
   plat::SceneObject* obj = merge_->copies[copy].get();
   if (!obj) return;
   const std::uint32_t seq = mergeSequence_;
   plat::Tween::Rotate(obj, kFlightAngles, kFlyToCircleTime, plat::RotateMode::Fast).SetEase(plat::Ease::Linear);
-  plat::Tween::Move(obj, merge_->starts[copy], kFlyToCircleTime)
-      .SetEase(plat::Ease::Linear)
+  plat::Tween::Move(obj, merge_->starts[copy], kFlyToCircleTime).SetEase(plat::Ease::Linear);
+  // The spiral follows the move on the frame it completes. Built now, in the frame of the merge
+  // message, so the frames of the flight make no allocation; the move always takes its 0.5 s
+  // (the flight ignores double speed), so a delay chains it exactly.
+  plat::CatmullRomPath& spiral = merge_->spirals[copy];
+  std::vector<glm::vec3> points = ToolMgr::Instance().GetMosquitoCoil(merge_->starts[copy], merge_->end, kSpiralPoints);
+  points.insert(points.begin(), merge_->starts[copy]);
+  spiral.Build(std::move(points));
+  plat::Tween::Float([] { return 0.0f; },
+                     [this, seq, copy](float t) {
+                       if (seq != mergeSequence_ || !merge_) return;
+                       const plat::CatmullRomPath& path = merge_->spirals[copy];
+                       if (plat::SceneObject* o = merge_->copies[copy].get())
+                         o->transform().SetPosition(path.PointAtDistance(t * path.length()));
+                     },
+                     1.0f, kSpiralTime)
+      .SetDelay(kFlyToCircleTime)
+      .SetTarget(obj)
+      .LinkTo(obj->handle())
       .OnComplete([this, seq, copy] {
         if (seq != mergeSequence_ || !merge_) return;
-        plat::SceneObject* o = merge_->copies[copy].get();
-        if (!o) return;
-        plat::Tween::Path(o, ToolMgr::Instance().GetMosquitoCoil(merge_->starts[copy], merge_->end, kSpiralPoints),
-                          kSpiralTime)
-            .OnComplete([this, seq, copy] {
-              if (seq != mergeSequence_ || !merge_) return;
-              if (copy == 0) MergeCompleAnimation();
-              if (seq == mergeSequence_ && merge_) RecycleCopy(copy);
-            });
+        if (copy == 0) MergeCompleAnimation();
+        if (seq == mergeSequence_ && merge_) RecycleCopy(copy);
       });
 }
 
-void NeedleViewMgr::RecycleCopy(std::size_t copy) {
+void NeedleViewMgr::RecycleCopy(std::uint32_t copy) {
   plat::Handle<plat::SceneObject>& h = merge_->copies[copy];
   if (plat::SceneObject* o = h.get()) ObjectPool::Instance().Recycle(o);
   h.Reset();
@@ -291,8 +303,16 @@ void NeedleViewMgr::MergeCompleAnimation() {
   if (plat::SceneObject* burst = ObjectPool::Instance().Get(kFxFolder, "MergeFx", false)) {
     burst->transform().SetPosition(result->transform().position());
     mergeFx_ = burst->handle();
-    const std::uint32_t generation = ++mergeFxGeneration_;
-    ToolMgr::Instance().DelayCallBack([this, generation] { RecycleMergeFx(generation); }, kMergeFxTime);
+    // A timer on the burst itself, on scaled game time like a delayed routine: Clear stops it
+    // with the burst's other tweens, and it makes no allocation in the frame it runs out.
+    plat::Tween::Float(nullptr, nullptr, 1.0f, kMergeFxTime)
+        .SetTarget(burst)
+        .LinkTo(burst->handle())
+        .OnComplete([this, burst] {
+          if (mergeFx_.get() != burst) return;
+          ObjectPool::Instance().Recycle(burst);
+          mergeFx_.Reset();
+        });
   }
   MyAdManager::ShowInterstitialAD();
 
@@ -348,12 +368,6 @@ void NeedleViewMgr::EndMergeWithoutHand() {
 void NeedleViewMgr::ReleaseMergeObjects(Merge& m) {
   for (auto& copy : m.copies) KillAndRecycle(copy);
   KillAndRecycle(m.result);
-}
-
-void NeedleViewMgr::RecycleMergeFx(std::uint32_t generation) {
-  if (generation != mergeFxGeneration_) return;
-  if (plat::SceneObject* burst = mergeFx_.get()) ObjectPool::Instance().Recycle(burst);
-  mergeFx_.Reset();
 }
 
 // ---- Income texts, upgrades, speed -----------------------------------------------------------

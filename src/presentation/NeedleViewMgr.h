@@ -13,6 +13,7 @@
 #include "frame/bus/Singleton.h"
 #include "platform/scene/Handle.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/tween/CatmullRomPath.h"
 #include "presentation/HandView.h"
 #include "presentation/NeedleView.h"
 
@@ -66,6 +67,7 @@ class NeedleViewMgr : public Singleton<NeedleViewMgr> {
     bool doneCalled = false;
     std::array<plat::Handle<plat::SceneObject>, 3> copies;  // the flying copies of A, B, C
     std::array<glm::vec3, 3> starts{};  // their points on the circle round the merge point
+    std::array<plat::CatmullRomPath, 3> spirals;  // from each start point into the merge point
     glm::vec3 end{0.0f};                // the merge point in front of the camera
     plat::Handle<plat::SceneObject> result;  // the merged needle until the hand takes it
   };
@@ -77,21 +79,19 @@ class NeedleViewMgr : public Singleton<NeedleViewMgr> {
 
   // A pooled needle showing `level`, at the given world placement.
   static plat::SceneObject* GetAnimationObj(int level, const glm::vec3& position, const glm::quat& rotation);
-  void MergeAnimation(std::size_t copy);
+  void MergeAnimation(std::uint32_t copy);
   void MergeCompleAnimation();
   void MergeHandOver();
   void MergeNeedleIn();
   // Ends the merge without the hand (nothing to carry, or nowhere to put it).
   void EndMergeWithoutHand();
   void CompleteMerge();
-  void RecycleCopy(std::size_t copy);
+  void RecycleCopy(std::uint32_t copy);
   // Stops and gives back what the merge still holds.
   static void ReleaseMergeObjects(Merge& m);
-  void RecycleMergeFx(std::uint32_t generation);
   NeedleView* ViewOf(const std::shared_ptr<NeedleInfo>& info);
 
   std::uint32_t mergeSequence_ = 0;  // bumped by each merge and by Clear
   std::unique_ptr<Merge> merge_;
-  plat::Handle<plat::SceneObject> mergeFx_;
-  std::uint32_t mergeFxGeneration_ = 0;
+  plat::Handle<plat::SceneObject> mergeFx_;  // the burst at the merge point, while it plays
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <ostream>
 #include <set>
@@ -9,6 +10,7 @@
 #include <glm/geometric.hpp>
 
 #include "platform/fx/WorldText.h"
+#include "platform/resources/Resources.h"
 #include "platform/scene/Scene.h"
 #include "services/AdLayer.h"
 #include "simulation/MyAdManager.h"
@@ -518,6 +520,21 @@ TEST_F(TwoPins, APlacementWithoutAFreePinPointFinishesWithoutTheHandAndStillMerg
   EXPECT_EQ(Shown(1), std::vector<int>{2});
   EXPECT_TRUE(Pin(1)->activeSelf());
   EXPECT_FALSE(Views().isAnimator);
+}
+
+TEST_F(NeedleViews, WithoutALyingModelTheNeedlesStillGoInAndTheTreatmentMovesOn) {
+  std::filesystem::remove(assets.path() + "/prefabs/CustomerSleep/Sleep_Back_Man.json");
+  plat::Resources::ClearCache();
+  Fill({{1, 1}});
+  Treat();
+  ASSERT_FALSE(CustomerViewMgr::Instance().customerTreatView->HasModel());
+  NeedleMgr::Instance().AddNeedle(true);
+  Frames(3);
+  EXPECT_TRUE(Idle());
+  EXPECT_TRUE(Slot(1).isGetMoney);
+  EXPECT_TRUE(Slot(2).isGetMoney);
+  EXPECT_EQ(bus.Count(SendType::UpdataTreatProgress), 1);
+  EXPECT_TRUE(log.Contains(plat::LogLevel::Warning, "no free pin point for the needle of slot 2"));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "frame/boot/CoDelegator.h"
 #include "frame/bus/Send.h"
 #include "frame/pool/ObjectPool.h"
 #include "frame/tables/RefScene.h"
@@ -254,6 +255,7 @@ inline void InstallHooks() {
 // ticks too and customers come by themselves.
 inline void Boot(bool customers) {
   plat::SceneObject::Create("Boot")->AddComponent<Ticker>(customers);
+  CoDelegator::Instance();  // the routine host lives from the start, as on the boot object
   InstallHooks();
   ObjectPool::Instance().Init();
   BattleMgr::Instance().Init();

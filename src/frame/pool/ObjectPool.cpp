@@ -23,7 +23,7 @@ plat::SceneObject* ObjectPool::GetByKey(const std::string& path, const std::stri
     auto& list = it->second;
     while (!list.empty() && !obj) {
       obj = list.front().get();  // null when it was destroyed while free
-      list.pop_front();
+      list.erase(list.begin());
     }
     if (obj) obj->SetParent(parent, true);
   }

@@ -1,11 +1,11 @@
 #pragma once
 #include <concepts>
-#include <deque>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "frame/bus/Singleton.h"
 #include "frame/util/EnumNames.h"
@@ -36,8 +36,9 @@ std::string PoolKeyText(const K& name) {
 class ObjectPool : public Singleton<ObjectPool> {
  public:
   // Free objects under their object name, used front first. Handles, because a pooled object
-  // can still be destroyed with its parent.
-  std::map<std::string, std::deque<plat::Handle<plat::SceneObject>>> poolDic;
+  // can still be destroyed with its parent. Vectors, not deques: lists that keep their capacity
+  // let objects come and go every frame without a heap allocation.
+  std::map<std::string, std::vector<plat::Handle<plat::SceneObject>>> poolDic;
   // The loaded asset of each key, loaded once.
   std::map<std::string, std::shared_ptr<const plat::Prefab>> GODic;
   // The pool root "Pool": parent of free objects and the default parent of new ones.
