@@ -19,19 +19,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 
-namespace {
-std::atomic<long long> g_allocs{0};
-}
-
-// Counting every allocation of the process; gcc cannot see that the pair below matches.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "../tests/support/HeapCounter.h"
 
 using namespace plat;
 
@@ -155,7 +143,7 @@ void RunFrames(benchmark::State& state, int phases) {
     }
   };
   for (int i = 0; i < 240; ++i) frame();  // warm up: buffers at their steady size, every clip bound
-  const long long before = g_allocs.load();
+  const long long before = heap_counter::allocations.load();
   long long frames = 0;
   for (auto _ : state) {
     frame();
@@ -163,7 +151,7 @@ void RunFrames(benchmark::State& state, int phases) {
     ++frames;
   }
   state.counters["allocs/frame"] =
-      frames ? static_cast<double>(g_allocs.load() - before) / static_cast<double>(frames) : 0.0;
+      frames ? static_cast<double>(heap_counter::allocations.load() - before) / static_cast<double>(frames) : 0.0;
   state.counters["billboards"] = static_cast<double>(list.billboards.size());
   Scene::Current().Clear();
 }

@@ -11,21 +11,7 @@
 #include "app/Game.h"
 #include "frame/boot/GameStateMgr.h"
 
-// Heap allocations of this program while counting is on: an idle frame of the game should make
-// none, so a regression shows as a non-zero counter rather than as noise in the timings.
-namespace {
-std::size_t g_allocations = 0;
-bool g_counting = false;
-}  // namespace
-
-// Not inlined, so the compiler never pairs a visible malloc with a delete expression.
-[[gnu::noinline]] void* operator new(std::size_t n) {
-  if (g_counting) ++g_allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "../tests/support/HeapCounter.h"
 
 namespace {
 // One frame of the whole headless game, booted in this process as `clinic --headless` boots it,
@@ -47,12 +33,11 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
 
   std::size_t total = 0, allocatingFrames = 0, idleRun = 0, longestIdleRun = 0;
   for (auto _ : state) {
-    g_allocations = 0;
-    g_counting = true;
+    const heap_counter::Since since;
     game.Frame(1.0f / 60);
-    g_counting = false;
-    total += g_allocations;
-    if (g_allocations) {
+    const auto made = static_cast<std::size_t>(since.allocations());
+    total += made;
+    if (made) {
       ++allocatingFrames;
       idleRun = 0;
     } else {

@@ -25,20 +25,7 @@
 #include "ui/WindowFramework.h"
 #include "ui/WindowMgr.h"
 
-namespace {
-long g_allocations = 0;
-}
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  ++g_allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "../tests/support/HeapCounter.h"
 
 namespace {
 
@@ -87,7 +74,7 @@ void BM_HudFrameInTreat(benchmark::State& state) {
   BootHudInTreat();
   plat::DrawList list;
   plat::ui::CollectUiDraws(list);  // buffers at their working size
-  const long before = g_allocations;
+  const long long before = heap_counter::allocations.load();
   for (auto _ : state) {
     plat::ui::UiInput::BeginFrame();
     plat::FrameLoop::RunFrame(kStep);
@@ -96,17 +83,17 @@ void BM_HudFrameInTreat(benchmark::State& state) {
     benchmark::DoNotOptimize(list.ui.data());
   }
   state.counters["allocs/frame"] =
-      static_cast<double>(g_allocations - before) / static_cast<double>(state.iterations());
+      static_cast<double>(heap_counter::allocations.load() - before) / static_cast<double>(state.iterations());
   state.counters["draws"] = static_cast<double>(list.ui.size());
 }
 BENCHMARK(BM_HudFrameInTreat)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 void BM_HudMoneyChange(benchmark::State& state) {
   BootHudInTreat();
-  const long before = g_allocations;
+  const long long before = heap_counter::allocations.load();
   for (auto _ : state) CurrencyMgr::Instance().AddMoney(1);
   state.counters["allocs/change"] =
-      static_cast<double>(g_allocations - before) / static_cast<double>(state.iterations());
+      static_cast<double>(heap_counter::allocations.load() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_HudMoneyChange)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 

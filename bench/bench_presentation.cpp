@@ -27,24 +27,7 @@
 #include "platform/resources/Resources.h"
 #include "platform/scene/Scene.h"
 
-namespace {
-std::atomic<long long> g_allocs{0};
-}
-
-// Counting every allocation of the process; gcc cannot see that the pair below matches.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-// The nothrow form too (stable_sort's buffer): every block freed below came from malloc.
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(n ? n : 1);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "../tests/support/HeapCounter.h"
 
 namespace {
 
@@ -191,10 +174,10 @@ void Run(benchmark::State& state, bool busy, int frameWindow, bool draws = true)
       window = 0;
       state.ResumeTiming();
     }
-    const long long a0 = g_allocs.load(std::memory_order_relaxed);
+    const long long a0 = heap_counter::allocations.load();
     const long m0 = scene.messages();
     scene.Frame();
-    const long long a = g_allocs.load(std::memory_order_relaxed) - a0;
+    const long long a = heap_counter::allocations.load() - a0;
     allocs += a;
     if (scene.messages() == m0) {
       ++quiet;

@@ -16,20 +16,7 @@
 #include "platform/ui/UiInput.h"
 #include "platform/ui/UiRoot.h"
 
-namespace {
-long g_allocations = 0;
-}
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  ++g_allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "../tests/support/HeapCounter.h"
 
 using namespace plat;
 using namespace plat::ui;
@@ -117,7 +104,7 @@ static void BM_UiCollectHud(benchmark::State& state) {
   CollectUiDraws(list);
   list.ui.clear();
   CollectUiDraws(list);
-  const long before = g_allocations;
+  const long long before = heap_counter::allocations.load();
   for (auto _ : state) {
     list.ui.clear();
     CollectUiDraws(list);
@@ -125,7 +112,7 @@ static void BM_UiCollectHud(benchmark::State& state) {
   }
   state.counters["draws"] = static_cast<double>(list.ui.size());
   state.counters["allocs/frame"] =
-      benchmark::Counter(static_cast<double>(g_allocations - before), benchmark::Counter::kAvgIterations);
+      benchmark::Counter(static_cast<double>(heap_counter::allocations.load() - before), benchmark::Counter::kAvgIterations);
   Scene::Current().Clear();
 }
 BENCHMARK(BM_UiCollectHud)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);

@@ -191,20 +191,7 @@ TEST_F(D2TableMgrFixture, EnumAndTextKeysFailRowsWithoutAUsableKey) {
   EXPECT_TRUE(RefBase::lineValue.empty()) << "a failed row leaves no row behind";
 }
 
-namespace {
-// Bytes this program asks the heap for while counting is on.
-std::size_t g_bytes = 0;
-bool g_counting = false;
-}  // namespace
-
-// Not inlined, so the compiler never pairs a visible malloc with a delete expression.
-[[gnu::noinline]] void* operator new(std::size_t n) {
-  if (g_counting) g_bytes += n;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/HeapCounter.h"
 
 TEST_F(D2TableMgrFixture, MemoryFollowsTheTextNotRowsTimesFields) {
   // Many fields and many short rows: storing every field of every row would take 64 MB here.
@@ -213,13 +200,12 @@ TEST_F(D2TableMgrFixture, MemoryFollowsTheTextNotRowsTimesFields) {
   text += "\n";
   for (int r = 0; r < 2000; ++r) text += std::to_string(r) + "\tx\n";
   plat::LogCapture cap;
-  g_bytes = 0;
-  g_counting = true;
+  const heap_counter::Since since;
   const D2Table t = D2TableMgr::LoadTableByText("wide", text, 2, 3);
-  g_counting = false;
+  const long long bytes = since.bytes();
   ASSERT_EQ(t.size(), 2000u);
   EXPECT_EQ(t[7].Get("F1"), "x");
   EXPECT_EQ(t[7].Get("F1999"), "");
   EXPECT_TRUE(t[7].Has("F1999"));
-  EXPECT_LT(g_bytes, 64 * text.size());
+  EXPECT_LT(bytes, static_cast<long long>(64 * text.size()));
 }

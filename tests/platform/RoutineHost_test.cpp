@@ -143,20 +143,7 @@ TEST_F(RoutineFixture, AWaiterResumesInTheFrameItsRoutineEnds) {
   EXPECT_EQ(log, (std::vector<std::string>{"child end", "parent resumed"}));
 }
 
-namespace {
-// Heap allocations made by this program while counting is on.
-std::size_t g_allocations = 0;
-bool g_counting = false;
-}  // namespace
-
-// Not inlined, so the compiler never pairs a visible malloc with a delete expression.
-[[gnu::noinline]] void* operator new(std::size_t n) {
-  if (g_counting) ++g_allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/HeapCounter.h"
 
 namespace {
 Routine Forever() {
@@ -177,14 +164,12 @@ TEST_F(RoutineFixture, ASteadyResumePassOfEveryHostAllocatesNothing) {
   other.Start(Sleeps());
   Time::BeginFrame(0.1f);
   RoutineHost::ResumeAll();  // settles whatever a first pass may set up
-  g_allocations = 0;
-  g_counting = true;
+  const heap_counter::Since since;
   for (int i = 0; i < 100; ++i) {
     Time::BeginFrame(0.1f);
     RoutineHost::ResumeAll();
   }
-  g_counting = false;
-  EXPECT_EQ(g_allocations, 0u);
+  EXPECT_EQ(since.allocations(), 0);
   EXPECT_EQ(host.runningCount(), 1u);
 }
 

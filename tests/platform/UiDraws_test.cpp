@@ -23,22 +23,7 @@
 #include "support/TempAssetRoot.h"
 #include "support/UiTestTree.h"
 
-// Counts heap allocations while armed, to show that a steady UI frame makes none.
-namespace {
-bool g_counting = false;
-long g_allocations = 0;
-}  // namespace
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  if (g_counting) ++g_allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "support/HeapCounter.h"
 
 namespace {
 
@@ -173,15 +158,13 @@ TEST_F(UiDrawsTest, ASteadyFrameAllocatesNothing) {
   list.Clear();
   plat::ui::CollectUiDraws(list);
   const std::size_t count = list.ui.size();
-  g_allocations = 0;
-  g_counting = true;
+  const heap_counter::Since since;
   for (int frame = 0; frame < 5; ++frame) {
     list.Clear();
     plat::ui::CollectUiDraws(list);
     root->GetComponent<UiRoot>()->Raycast({375, 667});
   }
-  g_counting = false;
-  EXPECT_EQ(g_allocations, 0);
+  EXPECT_EQ(since.allocations(), 0);
   EXPECT_EQ(list.ui.size(), count);
   EXPECT_EQ(count, 40u * 2u);
 }
