@@ -39,7 +39,7 @@ TEST(FirstTreatment, TheTutorialLeadsFromTheFirstCustomerToItsEnd) {
                                          "tap " + kStart + "\ndump 3.json\nwait-state Treat\nwait 2.2\ndump 4.json\n" +
                                          "tap " + kAdd + "\nwait 0.5\ndump 5.json\n" + Bot(16, noMerge) +
                                          "wait 3\ndump 6.json\ntap " + kMerge + "\nwait 0.5\ndump 7.json\nquit\n");
-  ASSERT_EQ(r.exitCode, 0) << r.output;
+  ASSERT_TRUE(Played(r));
 
   // 1: the first customer has walked in; the start button is still sliding up.
   const auto d1 = box.Dump("1.json");
@@ -85,8 +85,7 @@ TEST(FirstTreatment, TwentyStepsEndTheTreatmentWithTheBonusAndTheNextCustomerCom
   Moves m;
   m.dumpAs = "r";
   const ClinicResult r = box.Run("", ToFirstTreatment() + Bot(190, m) + "dump end.json\nquit\n");
-  ASSERT_EQ(r.exitCode, 0) << r.output;
-  EXPECT_EQ(CountOf(r.output, "[error]"), 0) << r.output;
+  ASSERT_TRUE(Played(r));
   const auto dumps = box.Dumps("r");
 
   // Each placed needle and each merge is one step of twenty.
@@ -126,7 +125,7 @@ TEST(FirstTreatment, TheRateWindowOpensAtTheFifthAddAndNeverAgain) {
   const ClinicResult r = box.Run("--log-level info", ToFirstTreatment() + Bot(60, before) + "dump asked.json\n" +
                                                          "tap " + kRateYes + "\nwait 0.5\n" + Bot(150, after) +
                                                          "dump end.json\nquit\n");
-  ASSERT_EQ(r.exitCode, 0) << r.output;
+  ASSERT_TRUE(Played(r));
 
   const auto asked = box.Dump("asked.json");
   ASSERT_TRUE(Has(asked["openWindows"], "RateWindow")) << asked["openWindows"];
@@ -154,7 +153,7 @@ TEST(FirstTreatment, TheFirstLevelTwoNeedleIsAnnouncedOnce) {
   const ClinicResult r = box.Run("--log-level info", ToFirstTreatment() + Bot(40, before) + "dump new.json\n" +
                                                          "tap " + kNewNeedleOk + "\nwait 0.5\ndump ok.json\n" +
                                                          Bot(150, after) + "dump end.json\nquit\n");
-  ASSERT_EQ(r.exitCode, 0) << r.output;
+  ASSERT_TRUE(Played(r));
 
   // The tutorial's merge makes the first level-2 needle.
   const auto shown = box.Dump("new.json");

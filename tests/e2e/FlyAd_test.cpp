@@ -35,7 +35,7 @@ TEST(FlyAd, WithAdsReadyTheBoostAndThenTheMoneyAreGranted) {
                                  kTapTheFirstFlyingAd + "dump boostOffer.json\ntap " + kFlyBoost + "\nwait 0.5\n" +
                                      "dump boosted.json\nwait 69\ntap " + kFlyAd + "\nwait 0.5\ndump moneyOffer.json\n" +
                                      "tap " + kFlyMoney + "\nwait 1\ndump paid.json\nquit\n");
-  ASSERT_EQ(r.exitCode, 0) << r.output;
+  ASSERT_TRUE(Played(r));
 
   const auto boostOffer = box.Dump("boostOffer.json");
   EXPECT_EQ(boostOffer["labels"]["Win_FlyRewardWindow/Root/txtTitle"], "BOOST") << boostOffer["labels"];
@@ -61,7 +61,7 @@ TEST(FlyAd, WithNoAdReadyTheTipSaysSoAndNothingIsGranted) {
   PastTheTutorialWithFourNeedles(box);
   const ClinicResult r = box.Run(std::string(kSeed) + "--ads none", kTapTheFirstFlyingAd + "tap " + kFlyBoost +
                                                                        "\nwait 0.5\ndump tip.json\nwait 2\ndump gone.json\nquit\n");
-  ASSERT_EQ(r.exitCode, 0) << r.output;
+  ASSERT_TRUE(Played(r));
 
   const auto lang = nlohmann::json::parse(ReadText(std::string(CLINIC_ASSETS_DIR) + "/lang/en.json"));
   const auto tip = box.Dump("tip.json");
@@ -82,7 +82,7 @@ TEST(FlyAd, AnAdThatFailsGrantsNothing) {
   const ClinicResult r = box.Run(std::string(kSeed) + "--ads fail",
                                  kTapTheFirstFlyingAd + "tap " + kFlyBoost + "\nwait 2\ndump failed.json\ntap " +
                                      kFlyClose + "\nwait 0.5\ndump closed.json\nquit\n");
-  ASSERT_EQ(r.exitCode, 0) << r.output;
+  ASSERT_TRUE(Played(r));
   EXPECT_NE(r.output.find("Ad rewarded FlyAD: failed to show"), std::string::npos) << r.output;
 
   const auto failed = box.Dump("failed.json");

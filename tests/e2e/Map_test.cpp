@@ -41,7 +41,7 @@ TEST(Map, TheSecondClinicIsUnlockedPlayedResumedAndLeft) {
               "\nwait 0.3\ndump unlocked.json\ntap " + MapGo(2) + "\nwait 0.1\ndump going.json\nwait-state GoIdle\nwait-state Idle\n" +
               "wait 1.2\ndump arrived.json\ntap " + kStart + "\nwait-state Treat\nwait 2.2\n" + Bot(40, play) +
               "dump quit.json\nquit\n");
-  ASSERT_EQ(first.exitCode, 0) << first.output;
+  ASSERT_TRUE(Played(first));
 
   // The map: scene 1 is here, scene 2 locked at its price, which the player can pay.
   const auto map = box.Dump("map.json");
@@ -89,7 +89,7 @@ TEST(Map, TheSecondClinicIsUnlockedPlayedResumedAndLeft) {
   const ClinicResult second =
       box.Run("", std::string("wait-state Idle\nwait 1.2\ndump resumed.json\ntap ") + kMap + "\nwait 0.5\n" +
                       "dump map2.json\ntap " + MapGo(1) + "\nwait-state GoIdle\nwait-state Idle\nwait 1.2\ndump home.json\nquit\n");
-  ASSERT_EQ(second.exitCode, 0) << second.output;
+  ASSERT_TRUE(Played(second));
   const auto resumed = box.Dump("resumed.json");
   EXPECT_EQ(resumed["scene"], 2);
   EXPECT_EQ(resumed["slots"], quit["slots"]);

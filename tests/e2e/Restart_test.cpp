@@ -12,7 +12,7 @@ TEST(Restart, AQuitMidTreatmentResumesMoneySlotsTutorialStepAndScene) {
   // The player adds needles but has not yet tapped the merge the tutorial asks for.
   const ClinicResult first =
       box.Run("", ToFirstTreatment() + "tap " + kAdd + "\n" + Bot(25, noMerge) + "wait 3\ndump quit.json\nquit\n");
-  ASSERT_EQ(first.exitCode, 0) << first.output;
+  ASSERT_TRUE(Played(first));
   const auto atQuit = box.Dump("quit.json");
   ASSERT_EQ(atQuit["state"], "Treat");
   ASSERT_EQ(atQuit["tutorial"], 6);
@@ -30,7 +30,7 @@ TEST(Restart, AQuitMidTreatmentResumesMoneySlotsTutorialStepAndScene) {
   // Back again: the next customer comes to the same clinic, and the needles go in at the start.
   const ClinicResult second = box.Run("", std::string("wait-state Idle\nwait 1.2\ndump back.json\ntap ") + kStart +
                                               "\nwait-state Treat\nwait 10\ndump treat.json\ntap " + kMerge + "\nwait 0.5\ndump merged.json\nquit\n");
-  ASSERT_EQ(second.exitCode, 0) << second.output;
+  ASSERT_TRUE(Played(second));
   const auto back = box.Dump("back.json");
   EXPECT_EQ(back["scene"], atQuit["scene"]);
   EXPECT_EQ(back["money"], atQuit["money"]);

@@ -34,7 +34,7 @@ TEST(ScriptRun, AScriptThatPlaysOneTreatmentEndsTheRunWithExitZero) {
   ClinicSandbox box;
   // The bot plays long enough for twenty steps; the last line fails the run if they did not come.
   const ClinicResult r = box.Run("", play::ToFirstTreatment() + play::Bot(190) + "wait-state Idle 1\nquit\n");
-  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(Played(r));
   EXPECT_EQ(box.ReadSave().Int("SaveCurrentTreatCount_1"), 1);
 }
 
@@ -45,7 +45,7 @@ const std::filesystem::path kScripts = std::filesystem::path(__FILE__).parent_pa
 TEST(ScriptRun, TheBoostOfARewardedAdWatchedToTheEndShows) {
   ClinicSandbox box;
   const ClinicResult r = box.RunScriptFile("--seed 3 --ad-seconds 2", kScripts / "watch_ad_for_boost.txt");
-  ASSERT_EQ(r.exitCode, 0) << r.output;
+  ASSERT_TRUE(Played(r));
   EXPECT_EQ(box.Dump("offer.json")["labels"]["Win_FlyRewardWindow/Root/txtTitle"], "BOOST");
   // The ad panel is over everything, its close button the topmost, while it counts down.
   const auto watching = box.Dump("watching.json");
@@ -62,7 +62,7 @@ TEST(ScriptRun, TheBoostOfARewardedAdWatchedToTheEndShows) {
 TEST(ScriptRun, ARewardedAdClosedEarlyGivesNoBoost) {
   ClinicSandbox box;
   const ClinicResult r = box.RunScriptFile("--seed 3 --ad-seconds 2", kScripts / "close_ad_early.txt");
-  ASSERT_EQ(r.exitCode, 0) << r.output;
+  ASSERT_TRUE(Played(r));
   EXPECT_EQ(box.Dump("watching.json")["buttons"][0], play::kAdClose);
   const auto closed = box.Dump("closed.json");
   EXPECT_FALSE(closed["doubleSpeed"]);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "platform/prefs/PreferenceStore.h"
@@ -27,6 +28,12 @@ inline int CountOf(const std::string& text, const std::string& what) {
   int n = 0;
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
+}
+
+// A run that ended as a script asked: exit code 0 and no error in its log.
+inline ::testing::AssertionResult Played(const ClinicResult& r) {
+  if (r.exitCode == 0 && r.output.find("[error]") == std::string::npos) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "exit code " << r.exitCode << "\n" << r.output;
 }
 
 inline std::string ReadText(const std::filesystem::path& p) {
