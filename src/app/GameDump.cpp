@@ -11,6 +11,7 @@
 #include "simulation/CurrencyMgr.h"
 #include "simulation/NeedleMgr.h"
 #include "simulation/TutorialMgr.h"
+#include "ui/AdPanelView.h"
 #include "ui/WindowMgr.h"
 
 namespace {
@@ -21,6 +22,30 @@ std::string Label(const char* path) {
   plat::SceneObject* obj = FindUiObject(std::string(kHud) + path);
   auto* text = obj ? obj->GetComponent<plat::ui::Text>() : nullptr;
   return text ? text->text() : std::string();
+}
+
+// Every label a player can read on the dialogs above the HUD and on an ad panel, by path.
+void CollectLabels(const plat::SceneObject& obj, const std::string& path, nlohmann::json& out) {
+  if (!obj.activeSelf()) return;
+  if (auto* text = obj.GetComponent<plat::ui::Text>(); text && text->enabled() && !text->text().empty())
+    out[path] = text->text();
+  for (std::size_t i = 0; i < obj.childCount(); ++i) {
+    const plat::SceneObject& child = *obj.child(i);
+    CollectLabels(child, path + "/" + child.name(), out);
+  }
+}
+
+nlohmann::json DialogLabels() {
+  nlohmann::json out = nlohmann::json::object();
+  if (AdPanelView* ad = AdPanelView::Instance(); ad && ad->sceneObject().activeInHierarchy())
+    CollectLabels(ad->sceneObject(), AdPanelView::kObjectName, out);
+  if (!WindowMgr::HasInstance()) return out;
+  for (const std::string& name : WindowMgr::Instance().openList) {
+    if (name == "MainWindow") continue;  // the HUD has its own part
+    const std::string root = "Win_" + name;
+    if (plat::SceneObject* win = FindUiObject(root); win && win->activeInHierarchy()) CollectLabels(*win, root, out);
+  }
+  return out;
 }
 
 bool Shown(const char* path) {
@@ -57,9 +82,12 @@ std::string DumpGameState() {
   };
   static constexpr Group kGroups[] = {
       {"start", "Root/MainBottom/Start"},
+      {"startHand", "Root/MainBottom/Start/imgBG/Hand"},
       {"add", "Root/MainBottom/plane/Add"},
       {"merge", "Root/MainBottom/plane/Merge"},
       {"upgrade", "Root/MainBottom/plane/Income"},
+      {"addHand", "Root/MainBottom/plane/Add/Hand"},
+      {"mergeHand", "Root/MainBottom/plane/Merge/Hand"},
       {"adAdd", "Root/MainBottom/plane/Add/imgAd"},
       {"adMerge", "Root/MainBottom/plane/Merge/imgAd"},
       {"adUpgrade", "Root/MainBottom/plane/Income/imgAd"},
@@ -79,6 +107,7 @@ std::string DumpGameState() {
   out["doubleSpeed"] = AdMgr::Instance().isDoubleSpeed;
   const float max = battle.MaxTreatTime;
   out["treatProgress"] = max > 0 ? std::clamp(battle.currentTreatTime / max, 0.0f, 1.0f) : 0.0f;
+  out["labels"] = DialogLabels();
   out["buttons"] = ActiveButtonPaths();
   return out.dump(2);
 }

@@ -54,8 +54,11 @@ bool ScriptRunner::StartTap(const ScriptCommand& c, bool onlyIfActive) {
   if (!root->ScreenRect(*obj, rect)) return Fail("the object is not under the UI root");
   const glm::vec2 at = rect.center();
   const plat::ui::RaycastHit hit = root->Raycast(at);
+  const bool reachable = hit.object && (hit.object == obj || hit.object->IsChildOf(obj));
+  // A bot taps what it can: a dialog, an ad panel or the flying ad over the button means not now.
+  if (onlyIfActive && !reachable) return true;
   if (!hit.object) return Fail("nothing takes a press at its centre");
-  if (hit.object != obj && !hit.object->IsChildOf(obj)) {
+  if (!reachable) {
     const std::string over = UiPathOf(*hit.object);
     return Fail("covered at its centre by " + (over.empty() ? hit.object->name() : over));
   }

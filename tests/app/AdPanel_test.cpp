@@ -9,6 +9,7 @@
 #include "app/UiPaths.h"
 #include "frame/boot/GameStateMgr.h"
 #include "services/AdLayer.h"
+#include "simulation/BattleMgr.h"
 #include "simulation/MyAdManager.h"
 #include "support/FreshWorld.h"
 #include "support/TempDir.h"
@@ -71,6 +72,18 @@ TEST_F(AdPanelGame, AScriptClosesTheAdEarlyByItsPathAndNoRewardComes) {
   MyAdManager::ShowRewardAD(AdType::FlyAD, [&] { ++rewards; });
   EXPECT_EQ(Play("wait 10\n"), "");
   EXPECT_EQ(rewards, 1);
+}
+
+TEST_F(AdPanelGame, ABotsTapIfSkipsAButtonUnderThePanelWhereATapFails) {
+  ASSERT_EQ(Play("wait-state Idle\nwait 1.5\n"), "");
+  MyAdManager::ShowRewardAD(AdType::FlyAD, [] {});
+  game.Frame(kStep);
+  ASSERT_TRUE(MyAdManager::IsShowAD());
+  EXPECT_EQ(Play("tap-if Win_MainWindow/Root/MainBottom/Start\n"), "");
+  EXPECT_EQ(BattleMgr::Instance().battleState, BattleState::Idle) << "nothing was pressed";
+  const std::string error = Play("tap Win_MainWindow/Root/MainBottom/Start\n");
+  EXPECT_EQ(error.rfind("ad.txt:1: tap Win_MainWindow/Root/MainBottom/Start: covered at its centre by Win_AdPanel", 0), 0u)
+      << error;
 }
 
 }  // namespace

@@ -29,3 +29,44 @@ TEST(ScriptRun, DumpWritesTheVisibleStateAndWaitCountsGameTime) {
   for (const char* key : {"state", "money", "tutorial", "openWindows", "hud", "doubleSpeed", "treatProgress", "buttons"})
     EXPECT_TRUE(d.contains(key)) << key;
 }
+
+TEST(ScriptRun, AScriptThatPlaysOneTreatmentEndsTheRunWithExitZero) {
+  ClinicSandbox box;
+  // The bot plays long enough for twenty steps; the last line fails the run if they did not come.
+  const ClinicResult r = box.Run("", play::ToFirstTreatment() + play::Bot(190) + "wait-state Idle 1\nquit\n");
+  EXPECT_TRUE(Played(r));
+  EXPECT_EQ(box.ReadSave().Int("SaveCurrentTreatCount_1"), 1);
+}
+
+namespace {
+const std::filesystem::path kScripts = std::filesystem::path(__FILE__).parent_path() / "scripts";
+}
+
+TEST(ScriptRun, TheBoostOfARewardedAdWatchedToTheEndShows) {
+  ClinicSandbox box;
+  const ClinicResult r = box.RunScriptFile("--seed 3 --ad-seconds 2", kScripts / "watch_ad_for_boost.txt");
+  ASSERT_TRUE(Played(r));
+  EXPECT_EQ(box.Dump("offer.json")["labels"]["Win_FlyRewardWindow/Root/txtTitle"], "BOOST");
+  // The ad panel is over everything, its close button the topmost, while it counts down.
+  const auto watching = box.Dump("watching.json");
+  EXPECT_EQ(watching["buttons"][0], play::kAdClose);
+  EXPECT_EQ(watching["labels"]["Win_AdPanel/Root/Ad/Countdown"], "Reward in 1") << watching["labels"];
+  EXPECT_FALSE(watching["doubleSpeed"]);
+  const auto boosted = box.Dump("boosted.json");
+  EXPECT_TRUE(boosted["doubleSpeed"]);
+  EXPECT_TRUE(play::Has(boosted["hud"]["visible"], "boost")) << boosted["hud"];
+  EXPECT_EQ(boosted["openWindows"], nlohmann::json::array({"MainWindow"}));
+  EXPECT_FALSE(boosted["labels"].contains("Win_AdPanel/Root/Title")) << "the panel has gone";
+}
+
+TEST(ScriptRun, ARewardedAdClosedEarlyGivesNoBoost) {
+  ClinicSandbox box;
+  const ClinicResult r = box.RunScriptFile("--seed 3 --ad-seconds 2", kScripts / "close_ad_early.txt");
+  ASSERT_TRUE(Played(r));
+  EXPECT_EQ(box.Dump("watching.json")["buttons"][0], play::kAdClose);
+  const auto closed = box.Dump("closed.json");
+  EXPECT_FALSE(closed["doubleSpeed"]);
+  EXPECT_FALSE(play::Has(closed["hud"]["visible"], "boost")) << closed["hud"];
+  EXPECT_FALSE(closed["labels"].contains("Win_AdPanel/Root/Title"));
+  EXPECT_TRUE(play::Has(closed["openWindows"], "FlyRewardWindow")) << "the offer stays for another try";
+}
