@@ -1,49 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
+#include "support/ClinicRun.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
 
 namespace {
-struct RunResult {
-  int exitCode = -1;
-  std::string output;  // stdout and stderr together
-};
-
-// Runs the real `clinic` binary with the given arguments.
-RunResult RunClinic(const std::string& args) {
-  RunResult r;
-  const std::string cmd = std::string("'") + CLINIC_BINARY + "' " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-  const int status = pclose(p);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-int CountOf(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 struct HeadlessRun : ::testing::Test {
   fs::path dir;
   void SetUp() override {
@@ -56,7 +21,7 @@ struct HeadlessRun : ::testing::Test {
 }  // namespace
 
 TEST_F(HeadlessRun, BootsThroughLoadingIntoMainWithTheTableLines) {
-  RunResult r = RunClinic("--headless --seconds 5 --seed 1 " + SaveArg());
+  ClinicResult r = RunClinic("--headless --seconds 5 --seed 1 " + SaveArg());
   EXPECT_EQ(r.exitCode, 0) << r.output;
   for (const char* line : {" NimboFrameWork Version:0.2.7", "GameState: None -> Loading", "RefDataMgr Init Start!!!",
                            "LoadTable:<scene> end !!! cnt:2", "LoadTable:<units> end !!! cnt:",
@@ -74,7 +39,7 @@ TEST_F(HeadlessRun, AMalformedSceneTableIsReportedAndTheGameStillReachesMain) {
          "1\t1\tRoom\tBack\t12\t0\n"
          "7\n"
          "2\t2\tRoom2\tElbow\t12\tlots\n";
-  RunResult r = RunClinic("--headless --seconds 2 " + SaveArg() + " --assets '" + assets.string() + "'");
+  ClinicResult r = RunClinic("--headless --seconds 2 " + SaveArg() + " --assets '" + assets.string() + "'");
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("这是一个空行,表:scene , 行:4"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("枚举不存在Elbow这个值"), std::string::npos) << r.output;
@@ -84,31 +49,31 @@ TEST_F(HeadlessRun, AMalformedSceneTableIsReportedAndTheGameStillReachesMain) {
 
 TEST_F(HeadlessRun, TheFirstRecordSendsTheOneTimeUnlockEventOnlyOnce) {
   ASSERT_EQ(RunClinic("--headless --seconds 10 " + SaveArg()).exitCode, 0);
-  const std::string first = ReadFile(dir / "analytics.jsonl");
+  const std::string first = ReadText(dir / "analytics.jsonl");
   EXPECT_EQ(CountOf(first, "\"UnlockScene:1\""), 1) << first;
   ASSERT_EQ(RunClinic("--headless --seconds 10 " + SaveArg()).exitCode, 0);
-  EXPECT_EQ(CountOf(ReadFile(dir / "analytics.jsonl"), "\"UnlockScene:1\""), 1);
+  EXPECT_EQ(CountOf(ReadText(dir / "analytics.jsonl"), "\"UnlockScene:1\""), 1);
 }
 
 TEST_F(HeadlessRun, BadFlagsGiveOneLineAndExitCodeTwo) {
   for (const char* args : {"--frobnicate", "--fps", "--fps 0", "--seconds -1", "--ads maybe", "--log-level loud",
                            "--assets /no/such/folder"}) {
-    RunResult r = RunClinic(args);
+    ClinicResult r = RunClinic(args);
     EXPECT_EQ(r.exitCode, 2) << args;
     EXPECT_EQ(CountOf(r.output, "\n"), 1) << args << ": " << r.output;
   }
-  RunResult help = RunClinic("--help");
+  ClinicResult help = RunClinic("--help");
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.output.find("--headless"), std::string::npos);
 }
 
 TEST_F(HeadlessRun, ACorruptSaveIsMovedAsideAndTheGameStartsFresh) {
   std::ofstream(dir / "save.db") << "this is not a database";
-  RunResult r = RunClinic("--headless --seconds 1 " + SaveArg());
+  ClinicResult r = RunClinic("--headless --seconds 1 " + SaveArg());
   EXPECT_EQ(r.exitCode, 0) << r.output;
   int aside = 0;
   for (const auto& e : fs::directory_iterator(dir))
-    if (e.path().filename().string().rfind("save.db.", 0) == 0 && ReadFile(e.path()) == "this is not a database") ++aside;
+    if (e.path().filename().string().rfind("save.db.", 0) == 0 && ReadText(e.path()) == "this is not a database") ++aside;
   EXPECT_EQ(aside, 1) << r.output;
   EXPECT_NE(r.output.find("GameState: Loading -> Main"), std::string::npos);
 }
@@ -121,14 +86,14 @@ TEST_F(HeadlessRun, SigtermEndsTheRunWithASave) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   // The one-time flag was saved by the signal's quit, so a second run does not send it again.
   ASSERT_EQ(RunClinic("--headless --seconds 1 " + SaveArg()).exitCode, 0);
-  EXPECT_EQ(CountOf(ReadFile(dir / "analytics.jsonl"), "\"UnlockScene:1\""), 1);
+  EXPECT_EQ(CountOf(ReadText(dir / "analytics.jsonl"), "\"UnlockScene:1\""), 1);
 }
 
 TEST_F(HeadlessRun, ARunWhoseLastSaveFailedExitsWithCodeThree) {
   // A file where the save's folder should be stops root as well as anyone.
   std::ofstream(dir / "blocker") << "not a folder";
   const std::string blocked = "--save '" + (dir / "blocker" / "save.db").string() + "'";
-  RunResult r = RunClinic("--headless --seconds 2 " + blocked);
+  ClinicResult r = RunClinic("--headless --seconds 2 " + blocked);
   EXPECT_EQ(r.exitCode, 3) << r.output;
   EXPECT_NE(r.output.find("cannot save"), std::string::npos) << r.output;
 

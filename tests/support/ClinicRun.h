@@ -23,6 +23,20 @@ struct ClinicResult {
   std::string output;  // stdout and stderr together
 };
 
+// The real `clinic` binary with exactly these arguments.
+inline ClinicResult RunClinic(const std::string& args) {
+  ClinicResult r;
+  const std::string cmd = std::string("'") + CLINIC_BINARY + "' " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  std::size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+  const int status = pclose(p);
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
 // How often `what` occurs in `text`.
 inline int CountOf(const std::string& text, const std::string& what) {
   int n = 0;
@@ -66,16 +80,7 @@ class ClinicSandbox {
       std::ofstream(file) << script;
       args += " --script '" + file + "'";
     }
-    ClinicResult r;
-    const std::string cmd = std::string("'") + CLINIC_BINARY + "' " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-    const int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return RunClinic(args);
   }
 
   // A script file of the source tree, played from a copy in the sandbox so its dumps land here.
