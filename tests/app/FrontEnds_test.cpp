@@ -11,6 +11,8 @@
 #include <fstream>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -132,16 +134,27 @@ TEST_F(FrontEnds, AnOffscreenRunDrawsEveryFrameAndWritesTheScreenshotAndStats) {
   EXPECT_TRUE(fs::exists(dir.File("save.db"))) << "the run ends with a save";
 }
 
-// The real window: an SDL2 window with its GLES context on an X server of the test's own.
-// (When the HUD is drawn, a script will start a treatment and add a needle here.)
-TEST_F(FrontEnds, TheWindowOpensPlaysAndClosesWithASaveUnderXvfb) {
+// The real window: an SDL2 window with its GLES context on an X server of the test's own, played
+// by a script as a player would: start a treatment, add a needle, and quit with a save.
+TEST_F(FrontEnds, TheWindowOpensPlaysATreatmentAndClosesWithASaveUnderXvfb) {
   Xvfb x;
   std::string error;
   ASSERT_TRUE(x.Start(error)) << error;
   const std::string shot = dir.File("window.png");
+  const std::string script = dir.File("play.txt");
+  std::ofstream(script) << "wait-state Idle 30\n"
+                           "wait 1\n"
+                           "tap Win_MainWindow/Root/MainBottom/Start\n"
+                           "wait-state Treat 30\n"
+                           "wait 1.5\n"
+                           "tap Win_MainWindow/Root/MainBottom/plane/Add/imgBG\n"
+                           "wait 3\n"
+                           "dump played.json\n"
+                           "quit\n";
   // Under the sanitizers, leak checks stay off for this child: SDL's D-Bus session and the GL
   // driver it unloads at exit leave blocks the checker cannot attribute to any code of ours.
-  const RunResult r = RunClinic(Save() + "--seconds 2 --stats --log-level warning --screenshot '" + shot + "'",
+  const RunResult r = RunClinic(Save() + "--seed 1 --stats --log-level warning --script '" + script + "' --screenshot '" +
+                                    shot + "'",
                                 "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 DISPLAY=" +
                                     x.display());
   ASSERT_EQ(r.exitCode, 0) << r.output;
@@ -149,4 +162,10 @@ TEST_F(FrontEnds, TheWindowOpensPlaysAndClosesWithASaveUnderXvfb) {
   EXPECT_NE(r.output.find("stats: "), std::string::npos);
   EXPECT_EQ(r.output.find("GL error"), std::string::npos) << r.output;
   EXPECT_TRUE(fs::exists(dir.File("save.db")));
+  std::ifstream in(dir.File("played.json"));
+  const auto played = nlohmann::json::parse(in, nullptr, false);
+  ASSERT_TRUE(played.is_object()) << "no dump";
+  EXPECT_EQ(played["state"], "Treat");
+  EXPECT_EQ(played["slots"][0], 1) << "the needle was bought and placed";
+  EXPECT_GT(played["treatProgress"].get<double>(), 0.0);
 }

@@ -360,7 +360,9 @@ def hair_pieces(sex, hair, bone="TP Head", variant="standing"):
     elif hair == "G":  # cap
         flip = 180 if variant == "face" else 0
         rot = lambda m: mat_mul(xf(HEAD_C, (0, flip, 0)), mat_mul(xf(mul(HEAD_C, -1)), m))
-        add_piece(col, hair_shell(1.075, 52, 100, radii=radii), rot(xf()))
+        # Lying face up, the cap is worn backwards (the brim under the head, not up at the
+        # camera); the crown stays as it is, so its deep side never slides over the eyes.
+        add_piece(col, hair_shell(1.075, 52, 100, radii=radii))
         add_piece(col, geom.sphere(14, 4), rot(xf(add(HEAD_C, (0, 0.125, 0.205)), (-12, 0, 0), (0.15, 0.014, 0.12))))
         add_piece("cap_white", geom.sphere(6, 4), rot(xf(add(HEAD_C, (0, 0.212, 0)), None, 0.022)))
         d = direction(0, 38)
@@ -548,12 +550,14 @@ def standing_clips(model, n):
         rot_track(Nk, [(0, (0, 4, 0)), (2 * q, (0, -4, 0)), (L, (0, 4, 0))]),
     ], loop=True)
 
-    # sad: droop, then settle into the idle pose
+    # sad: a slump and a heavy sideways tilt of the head, then settle into the idle pose. The
+    # waiting-room camera looks down on the customer, so a deep forward droop would turn the face
+    # away from it and show the crown (or a cap) just when the unhappy emoji asks to be read.
     L = 1.4
     model.animation("Sad", [
         pos_track(T, [(0, (0, 0, 0)), (0.35, (0, -0.03, 0)), (1.0, (0, -0.026, 0)), (L, (0, 0, 0))]),
-        rot_track(S, [(0, (4, 0, 0)), (0.35, (17, 0, 0)), (1.0, (15, 0, 0)), (L, (4, 0, 0))]),
-        rot_track(Nk, [(0, (9, 0, -4)), (0.35, (28, 0, -9)), (1.0, (26, 0, -7)), (L, (9, 0, -4))]),
+        rot_track(S, [(0, (4, 0, 0)), (0.35, (9, 0, 0)), (1.0, (8, 0, 0)), (L, (4, 0, 0))]),
+        rot_track(Nk, [(0, (9, 0, -4)), (0.35, (13, 0, -13)), (1.0, (12, 0, -11)), (L, (9, 0, -4))]),
         rot_track(LA, [(0, (0, 0, 0)), (0.35, (-10, 0, 5)), (1.0, (-9, 0, 4)), (L, (0, 0, 0))]),
         rot_track(RA, [(0, (0, 0, 0)), (0.35, (-10, 0, -5)), (1.0, (-9, 0, -4)), (L, (0, 0, 0))]),
         rot_track(LT, [(0, (0, 0, 0)), (L, (0, 0, 0))]),

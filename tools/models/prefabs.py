@@ -68,14 +68,15 @@ def write_all(assets):
         out.append(write_json(os.path.join(P, "Scene", name + ".json"), {
             "name": name, "components": [{"type": "Model", "file": "models/Room_" + scene}], "children": anchors}))
 
-    # standing customers: one template, 28 instances
+    # standing customers: one template, 28 instances. The emoji floats just beside the crown
+    # (head centre y 1.07, radius 0.2; the faces have radius 0.1), so it reads as this customer's.
     out.append(write_json(os.path.join(P, "CustomerIdle", "_Base.json"), {
         "name": "Idle_${look}",
         "components": [{"type": "Model", "file": "models/Customer_Idle_${look}"},
                        {"type": "Animator", "controller": "anim/StandingCustomer"},
                        {"type": "CustomerIdleAnimatorEventProxy"}],
         "children": [
-            {"name": "Emoji", "position": [0.24, 1.5, 0.04], "children": [
+            {"name": "Emoji", "position": [0.22, 1.36, 0.05], "children": [
                 {"name": "EmojiAngry", "active": False,
                  "components": [{"type": "Model", "file": "models/Emoji_Angry"}, EMOJI_ANGRY]},
                 {"name": "EmojiSilly", "active": False,

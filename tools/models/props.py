@@ -15,12 +15,33 @@ LEVELS = [("steel", "steel", "steel_dark", 0.0), ("bronze", "bronze", "bronze_da
 RAINBOW = ["rb_red", "rb_orange", "rb_yellow", "rb_green", "rb_blue", "rb_violet"]
 
 
+# Needles are drawn larger than life, so that the lowest levels read at a glance on a back seen
+# from the treatment cameras; the ladder grows more gently in length than in its heads.
+NEEDLE_SCALE = 1.5
+
+
 def needle_length(level):
-    return 0.05 + 0.0075 * (level - 1)
+    """Shaft and handle before NEEDLE_SCALE: 7 cm at level 1 to 11.8 cm at level 9 on screen."""
+    return (0.07 + 0.006 * (level - 1)) / NEEDLE_SCALE
+
+
+class _Scaled:
+    """Forwards a node's add and add_glow with every part scaled about the needle tip."""
+
+    def __init__(self, node, s):
+        self.node, self.s = node, xf(s=s)
+
+    def add(self, parts, color, m=None):
+        return self.node.add(parts, color, mat_mul(self.s, m) if m else self.s)
+
+    def add_glow(self, parts, color, strength, m=None):
+        return self.node.add_glow(parts, color, strength, mat_mul(self.s, m) if m else self.s)
 
 
 def build_needle(node, level):
     """Adds needle `level` (1..9) to `node`: tip at the origin, shaft along +y."""
+    out = node
+    node = _Scaled(node, NEEDLE_SCALE)
     _, main, dark, glow = LEVELS[level - 1]
     L = needle_length(level)
     r = 0.0021 + 0.0001 * level
@@ -80,7 +101,7 @@ def build_needle(node, level):
             head(geom.cone(0.0036, 0.0085, seg=5, cap=False), main, mat_trs(add(c, mul(normalize(d), 0.0068)), qdelta_to((0, 1, 0), d), (1, 1, 1)))
         for i, col in enumerate(RAINBOW):
             node.add_glow(geom.torus(0.0175, 0.0017, seg=2, sides=3, arc=60, start=60 * i, caps=False), col, 0.55, xf(c))
-    return node
+    return out
 
 
 def needle_model(level):
