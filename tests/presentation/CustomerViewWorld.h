@@ -116,7 +116,7 @@ inline std::string LookName(SexState s, Clothing c, Hairstyle h) {
 inline void WriteAssets(const TempAssetRoot& root, const std::vector<std::string>& roomsWithoutEnd = {}) {
   auto room = [&](const std::string& name, const RoomSpec& r) {
     json anchors = json::array();
-    // Anchors are authored in the room's frame; the specs give world positions.
+    // Anchors are authored in the room's frame; RoomSpec gives world positions.
     anchors.push_back(Placed("CreactPoint", r.creact.position - r.origin, r.creact.euler));
     anchors.push_back(Placed("StandingPoint", r.standing.position - r.origin, r.standing.euler));
     if (std::find(roomsWithoutEnd.begin(), roomsWithoutEnd.end(), name) == roomsWithoutEnd.end())
