@@ -146,7 +146,10 @@ TEST_F(FrontEnds, TheWindowOpensPlaysATreatmentAndClosesWithASaveUnderXvfb) {
                            "wait 1\n"
                            "tap Win_MainWindow/Root/MainBottom/Start\n"
                            "wait-state Treat 30\n"
-                           "wait 1.5\n"
+                           // The mask slides out, then the purchase panel slides in: 2 s of game
+                           // time. A window's frames are real time and may be long on a loaded
+                           // machine, so wait until the panel has settled before pressing on it.
+                           "wait 3\n"
                            "tap Win_MainWindow/Root/MainBottom/plane/Add/imgBG\n"
                            "wait 3\n"
                            "dump played.json\n"
