@@ -5,7 +5,7 @@
 
 #include "app/Game.h"
 #include "app/QuitSignals.h"
-#include "app/Script.h"
+#include "app/automation/Script.h"
 
 RunControl::RunControl(const CliOptions& options) : o_(options) {
   if (o_.frames) maxFrames_ = *o_.frames;

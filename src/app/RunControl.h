@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/Cli.h"
-#include "app/ScriptRunner.h"
+#include "app/automation/ScriptRunner.h"
 
 class Game;
 

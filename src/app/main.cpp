@@ -4,9 +4,9 @@
 
 #include "app/Cli.h"
 #include "app/Game.h"
-#include "app/HeadlessFrontEnd.h"
-#include "app/OffscreenFrontEnd.h"
-#include "app/WindowFrontEnd.h"
+#include "app/front/HeadlessFrontEnd.h"
+#include "app/front/OffscreenFrontEnd.h"
+#include "app/front/WindowFrontEnd.h"
 #include "app/QuitSignals.h"
 #include "platform/log/Log.h"
 #include "platform/render/Camera.h"

@@ -4,9 +4,9 @@
 
 #include "app/Cli.h"
 #include "app/Game.h"
-#include "app/Script.h"
-#include "app/ScriptRunner.h"
-#include "app/UiPaths.h"
+#include "app/automation/Script.h"
+#include "app/automation/ScriptRunner.h"
+#include "app/automation/UiPaths.h"
 #include "frame/boot/GameStateMgr.h"
 #include "services/AdLayer.h"
 #include "simulation/BattleMgr.h"

@@ -18,7 +18,7 @@
 #include "app/Cli.h"
 #include "app/FrameDraw.h"
 #include "app/Game.h"
-#include "app/UiPaths.h"
+#include "app/automation/UiPaths.h"
 #include "platform/gles/GlesRenderer.h"
 #include "platform/gles/OffscreenContext.h"
 #include "platform/gles/Screenshot.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/Script.h"
+#include "app/automation/Script.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/SdlInput.h"
+#include "app/front/SdlInput.h"
 
 namespace {
 // Writes down every call as a line, positions rounded to whole pixels.

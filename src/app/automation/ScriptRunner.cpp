@@ -1,12 +1,12 @@
-#include "app/ScriptRunner.h"
+#include "app/automation/ScriptRunner.h"
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 
-#include "app/GameDump.h"
-#include "app/UiPaths.h"
+#include "app/automation/GameDump.h"
+#include "app/automation/UiPaths.h"
 #include "frame/util/EnumNames.h"
 #include "platform/input/Input.h"
 #include "platform/scene/SceneObject.h"

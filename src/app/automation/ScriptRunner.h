@@ -4,7 +4,7 @@
 
 #include <glm/vec2.hpp>
 
-#include "app/Script.h"
+#include "app/automation/Script.h"
 
 // Plays a script against the running game, one frame at a time, so every front end can drive
 // it from its own loop: BeforeFrame() feeds this frame's input (or finishes commands that need no

@@ -1,4 +1,4 @@
-#include "app/SdlInput.h"
+#include "app/front/SdlInput.h"
 
 #include <SDL2/SDL.h>
 

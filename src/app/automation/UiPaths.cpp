@@ -1,4 +1,4 @@
-#include "app/UiPaths.h"
+#include "app/automation/UiPaths.h"
 
 #include <algorithm>
 

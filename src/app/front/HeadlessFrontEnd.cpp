@@ -1,4 +1,4 @@
-#include "app/HeadlessFrontEnd.h"
+#include "app/front/HeadlessFrontEnd.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,8 +1,8 @@
-#include "app/GameDump.h"
+#include "app/automation/GameDump.h"
 
 #include <nlohmann/json.hpp>
 
-#include "app/UiPaths.h"
+#include "app/automation/UiPaths.h"
 #include "frame/util/EnumNames.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Text.h"

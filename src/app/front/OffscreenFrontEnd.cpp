@@ -1,4 +1,4 @@
-#include "app/OffscreenFrontEnd.h"
+#include "app/front/OffscreenFrontEnd.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "app/Script.h"
+#include "app/automation/Script.h"
 
 #include <cmath>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "app/WindowFrontEnd.h"
+#include "app/front/WindowFrontEnd.h"
 
 #include <SDL2/SDL.h>
 
@@ -12,7 +12,7 @@
 #include "app/Game.h"
 #include "app/RunControl.h"
 #include "services/SoundMgr.h"
-#include "app/SdlInput.h"
+#include "app/front/SdlInput.h"
 #include "app/Stats.h"
 #include "platform/gles/GlesRenderer.h"
 #include "platform/gles/Screenshot.h"
