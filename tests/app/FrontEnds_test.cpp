@@ -134,6 +134,18 @@ TEST_F(FrontEnds, AnOffscreenRunDrawsEveryFrameAndWritesTheScreenshotAndStats) {
   EXPECT_TRUE(fs::exists(dir.File("save.db"))) << "the run ends with a save";
 }
 
+TEST_F(FrontEnds, AScreenshotOntoTheSaveIsRefusedAndTheSaveStaysADatabase) {
+  const std::string script = dir.File("shot.txt");
+  std::ofstream(script) << "frames 2\nscreenshot save.db\nquit\n";
+  const RunResult r = RunClinic(Save() + "--offscreen --log-level warning --script '" + script + "'");
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_NE(r.output.find("shot.txt:2: screenshot save.db: will not write "), std::string::npos) << r.output;
+  std::ifstream in(dir.File("save.db"), std::ios::binary);
+  std::string head(15, '\0');
+  in.read(head.data(), 15);
+  EXPECT_EQ(head, "SQLite format 3") << "the save is still the save";
+}
+
 // The real window: an SDL2 window with its GLES context on an X server of the test's own, played
 // by a script as a player would: start a treatment, add a needle, and quit with a save.
 TEST_F(FrontEnds, TheWindowOpensPlaysATreatmentAndClosesWithASaveUnderXvfb) {

@@ -10,6 +10,7 @@
 
 #include "app/FrameDraw.h"
 #include "app/Game.h"
+#include "app/OutputFiles.h"
 #include "app/RunControl.h"
 #include "services/SoundMgr.h"
 #include "app/front/SdlInput.h"
@@ -164,7 +165,7 @@ int WindowFrontEnd::Run(Game& game, const CliOptions& o) {
   using Clock = std::chrono::steady_clock;
   Impl& r = *impl_;
   plat::GlesRenderer& renderer = *r.renderer;
-  Stats stats;
+  Stats stats(o.stats);
   const auto flags = SDL_GetWindowFlags(r.window);
   bool focused = (flags & SDL_WINDOW_INPUT_FOCUS) != 0;
   bool visible = (flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
@@ -246,7 +247,7 @@ int WindowFrontEnd::Run(Game& game, const CliOptions& o) {
   if (!o.screenshotPath.empty()) {
     std::string error;
     if (!drawn) FrameDraw::Draw(renderer, r.list, std::max(r.drawableW, 1), std::max(r.drawableH, 1));
-    if (!plat::SaveScreenshot(renderer, o.screenshotPath, error)) {
+    if (!CheckNotStoreFile(o.screenshotPath, error) || !plat::SaveScreenshot(renderer, o.screenshotPath, error)) {
       std::fprintf(stderr, "clinic: %s\n", error.c_str());
       code = 1;
     }
