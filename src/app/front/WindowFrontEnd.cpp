@@ -139,7 +139,8 @@ bool WindowFrontEnd::Open(const CliOptions& o, std::string& error) {
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
   r.window = SDL_CreateWindow("Needle Clinic", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
-                              SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                              SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                  (o.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (!r.window) {
     error = std::string("cannot open a window (") + SDL_GetError() + ")" + hint;
     return false;
@@ -222,7 +223,7 @@ int WindowFrontEnd::Run(Game& game, const CliOptions& o) {
     r.ApplyProcessSettings();
 
     const auto now = Clock::now();
-    const float step = std::chrono::duration<float>(now - last).count();
+    const float step = o.fixedStep ? 1.0f / static_cast<float>(o.fps) : std::chrono::duration<float>(now - last).count();
     last = now;
     game.Frame(step);
     r.ApplyProcessSettings();  // the boot component states its wishes in the first frame
