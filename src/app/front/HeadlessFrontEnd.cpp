@@ -15,7 +15,8 @@ int RunHeadless(Game& game, const CliOptions& o) {
     while (run.BeforeFrame()) {
       const auto start = std::chrono::steady_clock::now();
       game.Frame(step);
-      stats.AddFrame(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), {});
+      // Only when asked: the samples grow with the run, and a soak runs for hours.
+      if (o.stats) stats.AddFrame(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), {});
       run.AfterFrame(step);
     }
   }
