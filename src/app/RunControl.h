@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -41,9 +42,9 @@ class RunControl {
   std::unique_ptr<Bot> bot_;
   std::unique_ptr<BotLog> botLog_;
   std::FILE* botLogFile_ = nullptr;
-  long frames_ = 0;
+  std::int64_t frames_ = 0;
   double played_ = 0;
-  long maxFrames_ = -1;
+  std::int64_t maxFrames_ = -1;
   bool scriptFailed_ = false;
   bool keepRunning_ = false;
 };

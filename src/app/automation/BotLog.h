@@ -40,7 +40,7 @@ class BotLog {
 
   double clock_ = 0;
   double nextLine_ = kLineSeconds;
-  long frames_ = 0;
+  std::int64_t frames_ = 0;
   bool finished_ = false;
 
   // Money between frames, to tell income from spending.
