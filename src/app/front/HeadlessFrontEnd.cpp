@@ -10,13 +10,12 @@
 int RunHeadless(Game& game, const CliOptions& o) {
   const float step = 1.0f / static_cast<float>(o.fps);
   RunControl run(o);
-  Stats stats;
+  Stats stats(o.stats);
   if (run.Start()) {
     while (run.BeforeFrame()) {
       const auto start = std::chrono::steady_clock::now();
       game.Frame(step);
-      // Only when asked: the samples grow with the run, and a soak runs for hours.
-      if (o.stats) stats.AddFrame(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), {});
+      stats.AddFrame(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), {});
       run.AfterFrame(step);
     }
   }
