@@ -378,6 +378,7 @@ void MainWindow::OnUpdataTreatProgress(const Payload& objs) {
     return;
   }
   if (imgProgressFill) imgProgressFill->SetFillAmount(*fill);
+  tips_.OnTreatStep();
 }
 
 // A merge empties two slots: the add label must leave "Max" too.
@@ -457,7 +458,8 @@ void MainWindow::RefreshMergeNeedle() {
   const BattleInfo& record = Record();
   const double price = record.mergeNeedleMoney;
   const bool enough = record.IsEnoughMoneyMergeNeedle();
-  const bool possible = NeedleMgr::Instance().GetMergeNeedle().size() >= 3 && !SimulationHooks::IsHandBusy();
+  // Three alike, or a pair on a full board: the same card.
+  const bool possible = !NeedleMgr::Instance().GetMergeNeedle().empty() && !SimulationHooks::IsHandBusy();
   SetActive(objMergeNeedle, possible);
   if (possible && IsTutorial(TutorialType::IdleMergerNeedle)) TutorialMgr::Instance().NextTutorial();
   if (price == 0) SetFace(mergeFace_, enough, "Free", false);

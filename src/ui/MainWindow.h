@@ -11,6 +11,7 @@
 #include "simulation/AdType.h"
 #include "simulation/BattleState.h"
 #include "ui/BaseWindow.h"
+#include "ui/HudTips.h"
 #include "ui/RewardAdRequest.h"
 
 namespace plat {
@@ -220,4 +221,5 @@ class MainWindow : public BaseWindowWrapper<MainWindow> {
   plat::SceneObject* flyTrail_ = nullptr;
   RewardAdRequest ad_;
   bool freeMergePending_ = false;
+  HudTips tips_;
 };
