@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "ui/SettingWindow.h"
+
 namespace {
 enum class Parsed { Ok, NotANumber, TooLarge };
 
@@ -61,6 +63,8 @@ std::optional<std::int64_t> FramesForSeconds(double seconds, int fps) {
   return static_cast<std::int64_t>(frames);
 }
 
+std::string VersionLine() { return std::string("Needle Clinic ") + SettingWindow::kVersion; }
+
 const char* CliUsage() {
   return "usage: clinic [options]\n"
          "  --headless            run without a window (null renderer)\n"
@@ -69,7 +73,8 @@ const char* CliUsage() {
          "  --mute                no sound for this run (M toggles the kept setting in a window)\n"
          "  --frames N            stop after N frames\n"
          "  --seconds S           stop after S seconds of game time\n"
-         "  --fps N               fixed frame rate of headless runs (default 60)\n"
+         "  --fps N               frame rate of headless, offscreen and --fixed-step runs (default 60)\n"
+         "  --fixed-step          the window steps game time by 1/fps a frame, not by the clock (tests)\n"
          "  --seed N              seed of the random generator (default: the clock)\n"
          "  --save PATH           preference store file\n"
          "  --assets DIR          asset folder\n"
@@ -81,6 +86,8 @@ const char* CliUsage() {
          "  --size WxH            window or offscreen size in pixels (default 450x800)\n"
          "  --stats               print frame times, draw calls and memory at exit\n"
          "  --max-fps N           cap the window's frame rate\n"
+         "  --fullscreen          start the window in full screen (F11 toggles)\n"
+         "  --version             print the version\n"
          "  --help                this text\n";
 }
 
@@ -101,6 +108,9 @@ std::optional<CliOptions> ParseCli(const std::vector<std::string>& args, std::st
     if (a == "--headless") o.headless = true;
     else if (a == "--mute") o.mute = true;
     else if (a == "--help" || a == "-h") o.help = true;
+    else if (a == "--version") o.version = true;
+    else if (a == "--fullscreen") o.fullscreen = true;
+    else if (a == "--fixed-step") o.fixedStep = true;
     else if (a == "--fps") {
       if (!value(v)) return std::nullopt;
       if (ParseNumber(v, o.fps) != Parsed::Ok || o.fps < 1 || o.fps > 1000) {

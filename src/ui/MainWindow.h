@@ -59,6 +59,8 @@ class MainWindow : public BaseWindowWrapper<MainWindow> {
   plat::SceneObject* objTop = nullptr;
   plat::Transform* traMoneIcon = nullptr;
   plat::ui::Text* txtMoney = nullptr;
+  plat::ui::Text* txtSpeed = nullptr;        // "+12/s" under the money
+  plat::ui::Button* btnSetting = nullptr;    // the gear: opens the settings
   plat::ui::Text* txtNeedleText = nullptr;
   plat::SceneObject* objChangeYesBtn = nullptr;
   plat::SceneObject* objChangeNoBtn = nullptr;
@@ -151,6 +153,7 @@ class MainWindow : public BaseWindowWrapper<MainWindow> {
  private:
   // Buttons.
   void OnClickChangeWorldYes();
+  void OnClickSetting();
   void OnClickStartTreat();
   void OnClickAddNeedle();
   void OnClickAdAddNeedle();
