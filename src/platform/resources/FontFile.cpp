@@ -150,7 +150,9 @@ bool CheckTrueType(std::span<const unsigned char> bytes, std::string& why) {
   const Bytes b(bytes);
   std::size_t font = 0;
   if (b.Has(0, 4) && b.U32(0) == 0x74746366u) {  // "ttcf": a collection
-    if (!b.Has(0, 16) || b.U32(8) == 0) return Fail(why, "the collection header is cut short");
+    if (!b.Has(0, 16)) return Fail(why, "the collection header is cut short");
+    if (b.U32(4) != 0x00010000u && b.U32(4) != 0x00020000u) return Fail(why, "an unknown collection version");
+    if (b.U32(8) == 0 || b.U32(8) > 0x7FFFFFFFu) return Fail(why, "a collection without fonts");
     font = b.U32(12);
   }
   if (!b.Has(font, 12)) return Fail(why, "too short for a font header");
