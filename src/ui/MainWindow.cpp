@@ -18,6 +18,7 @@
 #include "simulation/AdMgr.h"
 #include "simulation/BattleMgr.h"
 #include "simulation/CurrencyMgr.h"
+#include "simulation/MyAdManager.h"
 #include "simulation/NeedleMgr.h"
 #include "simulation/SimulationHooks.h"
 #include "simulation/TutorialMgr.h"
@@ -59,6 +60,10 @@ plat::Transform* FindTr(SceneObject* under, const std::string& path) {
 BattleInfo& Record() { return BattleMgr::Instance().GetCurrentBattleInfo(); }
 
 bool IsTutorial(TutorialType step) { return TutorialMgr::Instance().IsEqualsTutorial(step); }
+
+// The "FREE" variants are offered once the ad manager allows them, and only while an ad can
+// play: a badge that can only answer "no video" is a dead end.
+bool AdVariants() { return AdMgr::Instance().isShowAdButton && MyAdManager::IsRewardADReady(); }
 
 // The pictures of the layout, from the "UI" atlas. They are put on in code, so a sprite the
 // atlas lacks costs that picture (with an error) and never the whole HUD.
@@ -288,6 +293,13 @@ void MainWindow::OnDestroy() {
 
 void MainWindow::Update() {
   ClickTipController();
+  // An ad becomes ready, or stops being ready, without a message.
+  if (const bool ready = AdVariants(); ready != adVariantsShown_) {
+    adVariantsShown_ = ready;
+    RefreshAddNeedle();
+    RefreshMergeNeedle();
+    RefreshUpProfit();
+  }
   // An offer whose conditions went away without a message (a granted needle that found no
   // empty slot resets the offer but announces nothing) does not stay up.
   if (IsActive(objAddLessNeedle)) {
@@ -458,7 +470,7 @@ void MainWindow::RefreshAddNeedle() {
   if (!slot) SetFace(addFace_, false, "Max", false);
   else if (price == 0) SetFace(addFace_, enough, "Free", false);
   else SetFace(addFace_, enough, ToolMgr::Instance().ACNum(price, false, 3), true);
-  SetActive(objAdAddNeedle, !enough && slot && AdMgr::Instance().isShowAdButton);
+  SetActive(objAdAddNeedle, !enough && slot && AdVariants());
   SetActive(objAddNeedleHand, IsTutorial(TutorialType::ClickAddNeedle));
 }
 
@@ -472,7 +484,7 @@ void MainWindow::RefreshMergeNeedle() {
   if (possible && IsTutorial(TutorialType::IdleMergerNeedle)) TutorialMgr::Instance().NextTutorial();
   if (price == 0) SetFace(mergeFace_, enough, "Free", false);
   else SetFace(mergeFace_, enough, ToolMgr::Instance().ACNum(price, false, 3), true);
-  SetActive(objAdMergeNeedle, !enough && AdMgr::Instance().isShowAdButton);
+  SetActive(objAdMergeNeedle, !enough && AdVariants());
   SetActive(objMergeNeedleHand, IsTutorial(TutorialType::ClickMergerNeedle));
 }
 
@@ -484,7 +496,7 @@ void MainWindow::RefreshUpProfit() {
   const bool yes = price < money;
   if (price == 0) SetFace(upFace_, yes, "Free", false);
   else SetFace(upFace_, yes, ToolMgr::Instance().ACNum(price, false, 3), true);
-  SetActive(objAdUpProfit, !(price < money) && AdMgr::Instance().isShowAdButton);
+  SetActive(objAdUpProfit, !(price < money) && AdVariants());
 }
 
 void MainWindow::RefreshChangeWord() {

@@ -224,5 +224,6 @@ class MainWindow : public BaseWindowWrapper<MainWindow> {
   plat::SceneObject* flyTrail_ = nullptr;
   RewardAdRequest ad_;
   bool freeMergePending_ = false;
+  bool adVariantsShown_ = false;  // whether the "FREE" variants were offered at the last look
   HudTips tips_;
 };
