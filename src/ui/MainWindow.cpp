@@ -7,6 +7,7 @@
 
 #include "frame/util/ToolMgr.h"
 #include "frame/util/Util.h"
+#include "platform/core/Time.h"
 #include "platform/fx/ParticleEffect.h"
 #include "platform/log/Log.h"
 #include "platform/scene/SceneObject.h"
@@ -26,6 +27,7 @@
 #include "ui/FlyRewardWindow.h"
 #include "ui/MapWindow.h"
 #include "ui/SettingWindow.h"
+#include "ui/WelcomeBack.h"
 
 namespace {
 
@@ -293,6 +295,7 @@ void MainWindow::OnDestroy() {
 
 void MainWindow::Update() {
   ClickTipController();
+  WelcomeBack::Tick(plat::Time::unscaledDeltaTime());
   // An ad becomes ready, or stops being ready, without a message.
   if (const bool ready = AdVariants(); ready != adVariantsShown_) {
     adVariantsShown_ = ready;
