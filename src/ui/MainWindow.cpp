@@ -113,6 +113,7 @@ void MainWindow::InitCtrl() {
   objChangeYesBtn = FindObj(objTop, "btnMap/Yes");
   objChangeNoBtn = FindObj(objTop, "btnMap/No");
   btnChangeYes = Find<plat::ui::Button>(objChangeYesBtn, "", "button");
+  btnChangeNo = Find<plat::ui::Button>(objChangeNoBtn, "", "button");
   promovePoint = FindTr(root, "Root/ProMovePoint");
   prohidePoint = FindTr(root, "Root/ProHidePoint");
   mainmovePoint = FindTr(root, "Root/MainMovePoint");
@@ -219,6 +220,7 @@ void MainWindow::OnPreOpen() { Refresh(); }
 
 void MainWindow::InitMsg() {
   if (btnChangeYes) btnChangeYes->AddListener<&MainWindow::OnClickChangeWorldYes>(this);
+  if (btnChangeNo) btnChangeNo->AddListener<&MainWindow::OnClickChangeWorldNo>(this);
   if (btnSetting) btnSetting->AddListener<&MainWindow::OnClickSetting>(this);
   if (btnStart) btnStart->AddListener<&MainWindow::OnClickStartTreat>(this);
   if (btnAddNeedle) btnAddNeedle->AddListener<&MainWindow::OnClickAddNeedle>(this);
@@ -252,6 +254,7 @@ void MainWindow::InitMsg() {
 
 void MainWindow::ClearMsg() {
   if (btnChangeYes) btnChangeYes->RemoveListener<&MainWindow::OnClickChangeWorldYes>(this);
+  if (btnChangeNo) btnChangeNo->RemoveListener<&MainWindow::OnClickChangeWorldNo>(this);
   if (btnSetting) btnSetting->RemoveListener<&MainWindow::OnClickSetting>(this);
   if (btnStart) btnStart->RemoveListener<&MainWindow::OnClickStartTreat>(this);
   if (btnAddNeedle) btnAddNeedle->RemoveListener<&MainWindow::OnClickAddNeedle>(this);
@@ -322,7 +325,14 @@ void MainWindow::Update() {
 
 // ---- Buttons ------------------------------------------------------------------------------------
 
-void MainWindow::OnClickChangeWorldYes() { WindowMgr::Instance().OpenWindow<MapWindow>(); }
+// Not while a screen change runs (the map's own scene switch): the map would show the scene being
+// left as the current one.
+void MainWindow::OnClickChangeWorldYes() {
+  if (traMask && traMask->sceneObject().activeSelf()) return;
+  WindowMgr::Instance().OpenWindow<MapWindow>();
+}
+
+void MainWindow::OnClickChangeWorldNo() { HudTips::ShowMapLocked(); }
 
 void MainWindow::OnClickSetting() { WindowMgr::Instance().OpenWindow<SettingWindow>(); }
 
