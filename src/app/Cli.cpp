@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/automation/Bot.h"
 #include "ui/SettingWindow.h"
 
 namespace {
@@ -48,6 +49,18 @@ bool CheckDrawingFlags(const CliOptions& o, std::string& error) {
   }
   return true;
 }
+
+bool CheckBotFlags(const CliOptions& o, std::string& error) {
+  if (!o.bot.empty() && !o.scriptPath.empty()) {
+    error = "--bot and --script exclude each other: one player at a time";
+    return false;
+  }
+  if (o.bot.empty() && !o.botLogPath.empty()) {
+    error = "--bot-log needs --bot";
+    return false;
+  }
+  return true;
+}
 }  // namespace
 
 double AdSecondsFor(const CliOptions& o) {
@@ -70,6 +83,9 @@ const char* CliUsage() {
          "  --headless            run without a window (null renderer)\n"
          "  --script FILE         play an automation script (wait, frames, tap, tap-if, tap-screen, drag,\n"
          "                        pinch, wait-state, screenshot, dump, quit); exit 1 when a line fails\n"
+         "  --bot greedy|random|idle  let a bot play through the HUD (greedy buys, random taps anything,\n"
+         "                        idle only starts treatments)\n"
+         "  --bot-log FILE        the bot's state as one JSON line per game minute (--stats: to stdout)\n"
          "  --mute                no sound for this run (M toggles the kept setting in a window)\n"
          "  --frames N            stop after N frames\n"
          "  --seconds S           stop after S seconds of game time\n"
@@ -80,6 +96,8 @@ const char* CliUsage() {
          "  --assets DIR          asset folder\n"
          "  --ads ready|none|fail behaviour of the local ad layer (default ready)\n"
          "  --ad-seconds S        countdown of a rewarded ad (default 5 in a window, 0 headless or offscreen)\n"
+         "  --away-seconds N      start as if back after N seconds away (the only way headless or\n"
+         "                        offscreen runs see the \"Welcome back\" card)\n"
          "  --log-level LEVEL     info, warning, error or off (default info)\n"
          "  --offscreen           draw without a display (EGL), as fast as the CPU allows\n"
          "  --screenshot FILE.png save the last frame (window or --offscreen)\n"
@@ -179,6 +197,14 @@ std::optional<CliOptions> ParseCli(const std::vector<std::string>& args, std::st
         return std::nullopt;
       }
       o.adSeconds = s;
+    } else if (a == "--away-seconds") {
+      if (!value(v)) return std::nullopt;
+      double s = 0;
+      if (ParseNumber(v, s) != Parsed::Ok || !(s >= 0 && s <= 1e9)) {
+        error = "--away-seconds: '" + v + "' is not a number of seconds from 0 to 1000000000";
+        return std::nullopt;
+      }
+      o.awaySeconds = s;
     } else if (a == "--script") {
       if (!value(v)) return std::nullopt;
       if (v.empty()) {
@@ -186,6 +212,18 @@ std::optional<CliOptions> ParseCli(const std::vector<std::string>& args, std::st
         return std::nullopt;
       }
       o.scriptPath = v;
+    } else if (a == "--bot") {
+      if (!value(o.bot)) return std::nullopt;
+      if (!Bot::ParseKind(o.bot)) {
+        error = "--bot: '" + o.bot + "' is not one of greedy, random, idle";
+        return std::nullopt;
+      }
+    } else if (a == "--bot-log") {
+      if (!value(o.botLogPath)) return std::nullopt;
+      if (o.botLogPath.empty()) {
+        error = "--bot-log: the path is empty";
+        return std::nullopt;
+      }
     } else if (a == "--log-level") {
       if (!value(v)) return std::nullopt;
       if (!plat::Log::ParseLevel(v, o.logLevel)) {
@@ -233,6 +271,6 @@ std::optional<CliOptions> ParseCli(const std::vector<std::string>& args, std::st
     error = "--seconds: '" + secondsText + "' at " + std::to_string(o.fps) + " fps is more frames than a run can count";
     return std::nullopt;
   }
-  if (!CheckDrawingFlags(o, error)) return std::nullopt;
+  if (!CheckDrawingFlags(o, error) || !CheckBotFlags(o, error)) return std::nullopt;
   return o;
 }

@@ -73,6 +73,10 @@ TEST(Cli, PathsAndWordsThatCannotBeUsedAreWrongValues) {
       {{"--save"}, "--save needs a value"},
       {{"--ads", "maybe"}, "--ads: 'maybe' is not one of ready, none, fail"},
       {{"--ads", "Ready"}, "--ads: 'Ready' is not one of ready, none, fail"},
+      {{"--bot", "smart"}, "--bot: 'smart' is not one of greedy, random, idle"},
+      {{"--bot", "greedy", "--script", "a.txt"}, "--bot and --script exclude each other: one player at a time"},
+      {{"--bot-log", "x.jsonl"}, "--bot-log needs --bot"},
+      {{"--bot", "idle", "--bot-log", ""}, "--bot-log: the path is empty"},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -84,6 +88,10 @@ TEST(Cli, PathsAndWordsThatCannotBeUsedAreWrongValues) {
   ASSERT_TRUE(o) << error;
   EXPECT_EQ(o->ads, LocalAdLayer::Mode::Fail);
   EXPECT_EQ(o->savePath, "x.db");
+  const auto bot = ParseCli({"--bot", "random", "--bot-log", "b.jsonl"}, error);
+  ASSERT_TRUE(bot) << error;
+  EXPECT_EQ(bot->bot, "random");
+  EXPECT_EQ(bot->botLogPath, "b.jsonl");
 }
 
 TEST(Cli, AdSecondsAreFiveInAWindowAndNoneWithoutUnlessGiven) {
@@ -107,5 +115,19 @@ TEST(Cli, AdSecondsAreFiveInAWindowAndNoneWithoutUnlessGiven) {
     std::string error;
     EXPECT_FALSE(ParseCli({"--ad-seconds", bad}, error)) << bad;
     EXPECT_EQ(error, std::string("--ad-seconds: '") + bad + "' is not a number of seconds from 0 to 600");
+  }
+}
+
+TEST(Cli, AwaySecondsAreANumberOfSecondsAndNoneUnlessGiven) {
+  std::string error;
+  const auto none = ParseCli({"--headless"}, error);
+  ASSERT_TRUE(none) << error;
+  EXPECT_FALSE(none->awaySeconds);
+  const auto given = ParseCli({"--offscreen", "--away-seconds", "5400"}, error);
+  ASSERT_TRUE(given) << error;
+  EXPECT_EQ(given->awaySeconds, 5400.0);
+  for (const char* bad : {"-1", "nan", "inf", "1h", "", "2000000000"}) {
+    EXPECT_FALSE(ParseCli({"--away-seconds", bad}, error)) << bad;
+    EXPECT_EQ(error, std::string("--away-seconds: '") + bad + "' is not a number of seconds from 0 to 1000000000");
   }
 }

@@ -111,4 +111,19 @@ std::size_t Scene::liveComponentCount() const {
   return static_cast<std::size_t>(std::count_if(components_.begin(), components_.end(), [](Component* c) { return c != nullptr; }));
 }
 
+namespace {
+std::size_t CountTree(const SceneObject& obj) {
+  std::size_t n = 1;
+  for (std::size_t i = 0; i < obj.childCount(); ++i) n += CountTree(*obj.child(i));
+  return n;
+}
+}  // namespace
+
+std::size_t Scene::liveObjectCount() const {
+  std::size_t n = 0;
+  for (const auto& root : roots_)
+    if (root) n += CountTree(*root);
+  return n;
+}
+
 }  // namespace plat

@@ -36,6 +36,8 @@ class Scene {
   // Destroys everything; tests start from an empty world.
   void Clear();
   std::size_t liveComponentCount() const;
+  // Every live object under the roots, shown or not (soak runs watch it for growth).
+  std::size_t liveObjectCount() const;
 
  private:
   friend class SceneObject;
