@@ -13,7 +13,8 @@ from geom import xf, between
 from model import Model, rot_track, pos_track, scale_track
 from mathx import (add, sub, mul, dot, normalize, qeuler, qmul, mat_mul, mat_point, mat_trs,
                    mat_inverse_rigid, QID)
-from shapes import banded_loft, BlobSurface, pin_rotation, direction, profile_at
+from shapes import (banded_loft, BlobSurface, pin_rotation, direction, profile_at, placed_triangles,
+                    ray_mesh_outermost)
 
 SEXES = ("Man", "Women")
 CLOTHINGS = ("A", "B")
@@ -383,14 +384,26 @@ FACE_PINS = [(0, 31), (-22, 25), (-8, 24), (8, 24), (22, 25), (-34, 18), (34, 18
              (-40, -41), (0, -45), (-18, -44), (18, -44), (40, -41)]
 
 
+_FACE_PINS = {}
+
+
 def face_pins(sex):
-    """[(position, rotation)] in model space, on the face, +y out of the skin, +z towards the crown."""
-    S = head_surface(sex)
-    out = []
-    for yaw, pitch in FACE_PINS:
-        p, n = S.at(yaw, pitch)
-        out.append((add(p, mul(n, 0.001)), pin_rotation(n, (0, 1, 0))))
-    return out
+    """[(position, rotation)] in model space, on the face, +y out of the skin, +z towards the crown.
+
+    Each point is where its ray from the head's centre leaves the head's own triangles, with the
+    normal of the triangle it meets: the smooth ellipsoids the head is made from bulge past their
+    flat facets, and a needle placed on them would stand in the air."""
+    if sex not in _FACE_PINS:
+        tris = placed_triangles(head_pieces(sex, eyes_closed=True))
+        S = head_surface(sex)
+        out = []
+        for yaw, pitch in FACE_PINS:
+            d = direction(yaw, pitch)
+            hit = ray_mesh_outermost(HEAD_C, d, tris)
+            p, n = hit if hit else S.at(yaw, pitch)
+            out.append((add(p, mul(n, 0.0005)), pin_rotation(n, (0, 1, 0))))
+        _FACE_PINS[sex] = out
+    return _FACE_PINS[sex]
 
 
 def back_pins(sex):
@@ -400,6 +413,7 @@ def back_pins(sex):
     rows = {"Man": {"TP Spine": (0.525, 0.575), "TP Spine1": (0.625, 0.675), "TP Spine2": (0.725, 0.78)},
             "Women": {"TP Spine": (0.53, 0.58), "TP Spine1": (0.625, 0.672), "TP Spine2": (0.752, 0.80)}}[sex]
     cols = {"Man": (0.032, 0.072, 0.112), "Women": (0.03, 0.064, 0.098)}[sex]
+    torso = placed_triangles([pc for pc in body_pieces(sex, sex + "_Back", lying=True) if pc.bone == "TP Spine"])
     out = {}
     for bone, ys in rows.items():
         lst = []
@@ -417,7 +431,12 @@ def back_pins(sex):
                     n = normalize((x / (rx * rx), -dz * 0.02, (z - cz) / (rz * rz)))
                     n = normalize((n[0], n[1], n[2]))
                     p = (x, y, z)
-                    lst.append((add(p, mul(n, 0.001)), pin_rotation(n, (0, 1, 0))))
+                    # onto the torso's own facets, seen from its axis
+                    axis = (0.0, y, cz)
+                    hit = ray_mesh_outermost(axis, normalize(sub(p, axis)), torso)
+                    if hit:
+                        p, n = hit
+                    lst.append((add(p, mul(n, 0.0005)), pin_rotation(n, (0, 1, 0))))
         out[bone] = lst
     return out
 
