@@ -170,10 +170,15 @@ TEST_F(CameraPoseTest, EachTreatmentDrawsOneOfTheFivePosesOfTheSceneType) {
   EXPECT_TRUE(Near(face4.position, {0.176f, 1.843f, 0.391f}));
   EXPECT_FLOAT_EQ(face4.pitch, 74.103f);
   EXPECT_FLOAT_EQ(face4.yaw, -32.587f);
+  // The back's last two look from the feet end, where the head stays in the background.
   const auto& back5 = CameraViewMgr::TreatPose(::SceneType::Back, 5);
-  EXPECT_TRUE(Near(back5.position, {-0.485f, 2.1f, 0.96f}));
+  EXPECT_TRUE(Near(back5.position, {0.485f, 2.1f, -0.112f}));
   EXPECT_FLOAT_EQ(back5.pitch, 63.5f);
-  EXPECT_FLOAT_EQ(back5.yaw, 139.348f);
+  EXPECT_FLOAT_EQ(back5.yaw, -40.652f);
+  for (int k = 1; k <= 5; ++k) {
+    const auto& p = CameraViewMgr::TreatPose(::SceneType::Back, k);
+    EXPECT_GT((plat::QuatFromEuler({p.pitch, p.yaw, 0}) * glm::vec3(0, 0, 1)).z, 0.0f) << "back pose " << k;
+  }
 }
 
 TEST_F(CameraPoseTest, DragMovesAgainstTheFingerWithinTheRigBounds) {
