@@ -53,12 +53,12 @@ double AdSecondsFor(const CliOptions& o) {
   return o.headless || o.offscreen ? 0.0 : 5.0;
 }
 
-std::optional<long> FramesForSeconds(double seconds, int fps) {
+std::optional<std::int64_t> FramesForSeconds(double seconds, int fps) {
   if (!std::isfinite(seconds) || seconds < 0 || fps < 1) return std::nullopt;
   const double frames = seconds * fps + 0.5;  // rounded to the nearest frame
-  // 2^63 is the first double past the largest long.
+  // 2^63 is the first double past the largest int64.
   if (!(frames < 9223372036854775808.0)) return std::nullopt;
-  return static_cast<long>(frames);
+  return static_cast<std::int64_t>(frames);
 }
 
 const char* CliUsage() {
@@ -117,7 +117,7 @@ std::optional<CliOptions> ParseCli(const std::vector<std::string>& args, std::st
       o.seed = s;
     } else if (a == "--frames") {
       if (!value(v)) return std::nullopt;
-      long n = 0;
+      std::int64_t n = 0;
       const Parsed p = ParseNumber(v, n);
       if (p == Parsed::TooLarge && v[0] != '-') {
         error = "--frames: '" + v + "' is more frames than a run can count";

@@ -14,8 +14,8 @@ struct CliOptions {
   bool mute = false;  // silence for this run only; the stored setting stays
   int fps = 60;
   std::optional<std::uint64_t> seed;
-  std::optional<long> frames;    // never negative
-  std::optional<double> seconds;  // finite, never negative, and its frame count fits a long
+  std::optional<std::int64_t> frames;  // never negative
+  std::optional<double> seconds;  // finite, never negative, and its frame count fits an int64
   std::string savePath;    // empty: the default location
   std::string assetsDir;   // empty: the shipped assets
   std::string scriptPath;  // empty: no automation script
@@ -38,5 +38,5 @@ const char* CliUsage();
 // so that tests and scripts do not wait for ads.
 double AdSecondsFor(const CliOptions& o);
 // The frame count of `seconds` at `fps`, rounded; nothing when it is not a count a run can reach
-// (negative, not finite, or past the largest long).
-std::optional<long> FramesForSeconds(double seconds, int fps);
+// (negative, not finite, or past the largest int64).
+std::optional<std::int64_t> FramesForSeconds(double seconds, int fps);

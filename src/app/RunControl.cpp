@@ -11,7 +11,7 @@ RunControl::RunControl(const CliOptions& options) : o_(options) {
   if (o_.frames) maxFrames_ = *o_.frames;
   if (o_.seconds) {
     // Fixed-step runs count frames; a window counts the real time it played.
-    const long bySeconds = FramesForSeconds(*o_.seconds, o_.fps).value_or(0);
+    const std::int64_t bySeconds = FramesForSeconds(*o_.seconds, o_.fps).value_or(0);
     if (o_.headless || o_.offscreen) maxFrames_ = maxFrames_ < 0 ? bySeconds : std::min(maxFrames_, bySeconds);
   }
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,9 +35,9 @@ class RunControl {
  private:
   const CliOptions& o_;
   std::unique_ptr<ScriptRunner> script_;
-  long frames_ = 0;
+  std::int64_t frames_ = 0;
   double played_ = 0;
-  long maxFrames_ = -1;
+  std::int64_t maxFrames_ = -1;
   bool scriptFailed_ = false;
   bool keepRunning_ = false;
 };

@@ -24,6 +24,7 @@
 #include "ui/AcupunctureWindow.h"
 #include "ui/FlyRewardWindow.h"
 #include "ui/MapWindow.h"
+#include "ui/SettingWindow.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ bool IsTutorial(TutorialType step) { return TutorialMgr::Instance().IsEqualsTuto
 // atlas lacks costs that picture (with an error) and never the whole HUD.
 constexpr std::pair<const char*, const char*> kIcons[] = {
     {"Root/MainTop/imgGold/imgCoin", "Coin"},
+    {"Root/MainTop/btnSetting/icon", "Settings"},
     {"Root/MainTop/imgNeedle/Image", "NeedleLv3"},
     {"Root/MainTop/btnMap/Yes/icon", "Map"},
     {"Root/MainTop/btnMap/No/icon", "Map"},
@@ -98,6 +100,8 @@ void MainWindow::InitCtrl() {
   objTop = FindObj(root, "Root/MainTop");
   traMoneIcon = FindTr(objTop, "imgGold/imgCoin");
   txtMoney = Find<plat::ui::Text>(objTop, "imgGold/txtGold", "text label");
+  txtSpeed = Find<plat::ui::Text>(objTop, "imgGold/txtSpeed", "text label");
+  btnSetting = Find<plat::ui::Button>(objTop, "btnSetting", "button");
   txtNeedleText = Find<plat::ui::Text>(objTop, "imgNeedle/Image/txtCount", "text label");
   objChangeYesBtn = FindObj(objTop, "btnMap/Yes");
   objChangeNoBtn = FindObj(objTop, "btnMap/No");
@@ -207,6 +211,7 @@ void MainWindow::OnPreOpen() { Refresh(); }
 
 void MainWindow::InitMsg() {
   if (btnChangeYes) btnChangeYes->AddListener<&MainWindow::OnClickChangeWorldYes>(this);
+  if (btnSetting) btnSetting->AddListener<&MainWindow::OnClickSetting>(this);
   if (btnStart) btnStart->AddListener<&MainWindow::OnClickStartTreat>(this);
   if (btnAddNeedle) btnAddNeedle->AddListener<&MainWindow::OnClickAddNeedle>(this);
   if (btnAdAddNeedle) btnAdAddNeedle->AddListener<&MainWindow::OnClickAdAddNeedle>(this);
@@ -239,6 +244,7 @@ void MainWindow::InitMsg() {
 
 void MainWindow::ClearMsg() {
   if (btnChangeYes) btnChangeYes->RemoveListener<&MainWindow::OnClickChangeWorldYes>(this);
+  if (btnSetting) btnSetting->RemoveListener<&MainWindow::OnClickSetting>(this);
   if (btnStart) btnStart->RemoveListener<&MainWindow::OnClickStartTreat>(this);
   if (btnAddNeedle) btnAddNeedle->RemoveListener<&MainWindow::OnClickAddNeedle>(this);
   if (btnAdAddNeedle) btnAdAddNeedle->RemoveListener<&MainWindow::OnClickAdAddNeedle>(this);
@@ -299,6 +305,8 @@ void MainWindow::Update() {
 // ---- Buttons ------------------------------------------------------------------------------------
 
 void MainWindow::OnClickChangeWorldYes() { WindowMgr::Instance().OpenWindow<MapWindow>(); }
+
+void MainWindow::OnClickSetting() { WindowMgr::Instance().OpenWindow<SettingWindow>(); }
 
 // Only a waiting customer can be started: the button keeps listening through its slide-out, and
 // a second tap would run the bed-in sequence twice.
@@ -378,6 +386,7 @@ void MainWindow::OnUpdataTreatProgress(const Payload& objs) {
     return;
   }
   if (imgProgressFill) imgProgressFill->SetFillAmount(*fill);
+  tips_.OnTreatStep();
 }
 
 // A merge empties two slots: the add label must leave "Max" too.
@@ -457,7 +466,8 @@ void MainWindow::RefreshMergeNeedle() {
   const BattleInfo& record = Record();
   const double price = record.mergeNeedleMoney;
   const bool enough = record.IsEnoughMoneyMergeNeedle();
-  const bool possible = NeedleMgr::Instance().GetMergeNeedle().size() >= 3 && !SimulationHooks::IsHandBusy();
+  // Three alike, or a pair on a full board: the same card.
+  const bool possible = !NeedleMgr::Instance().GetMergeNeedle().empty() && !SimulationHooks::IsHandBusy();
   SetActive(objMergeNeedle, possible);
   if (possible && IsTutorial(TutorialType::IdleMergerNeedle)) TutorialMgr::Instance().NextTutorial();
   if (price == 0) SetFace(mergeFace_, enough, "Free", false);

@@ -310,6 +310,13 @@ TEST_F(MainWindowTest, ButtonsCallTheirOperations) {
   hud->RefreshChangeWord();
   Tap(hud->btnChangeYes);
   EXPECT_TRUE(IsOpen("MapWindow"));
+  WindowMgr::Instance().CloseWindow("MapWindow");
+  Advance(0.5f);
+
+  // The gear in the top bar, at any time: the only way to the sound switches on a phone.
+  BattleMgr::Instance().battleState = BattleState::Treat;
+  Tap(hud->btnSetting);
+  EXPECT_TRUE(IsOpen("SettingWindow"));
 }
 
 TEST_F(MainWindowTest, RewardedAdButtonsGrantOnceAfterTheAd) {

@@ -76,7 +76,7 @@ bool ScriptRunner::Start(const ScriptCommand& c) {
     waitUntil_ = elapsed_ + num(0);
   } else if (c.verb == "frames") {
     kind_ = Kind::Frames;
-    framesLeft_ = static_cast<long>(num(0));
+    framesLeft_ = static_cast<std::int64_t>(num(0));
   } else if (c.verb == "tap") {
     return StartTap(c, false);
   } else if (c.verb == "tap-if") {

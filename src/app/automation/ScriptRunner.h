@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -41,7 +42,7 @@ class ScriptRunner {
   Kind kind_ = Kind::None;
   double waitUntil_ = 0;
   double elapsed_ = 0;
-  long framesLeft_ = 0;
+  std::int64_t framesLeft_ = 0;
   int step_ = 0;       // progress inside a press, drag or pinch
   int steps_ = 0;      // frames a drag or pinch moves over
   glm::vec2 from_{0.0f}, to_{0.0f};

@@ -70,7 +70,7 @@ class Mixer {
   int ActiveVoices(int clip) const;
   float limiterGain() const { return limit_; }
   // Voices started since the mixer was made.
-  long voicesStarted() const { return started_; }
+  std::int64_t voicesStarted() const { return started_; }
 
  private:
   struct ClipSlot {
@@ -103,7 +103,7 @@ class Mixer {
   float musicGain_ = 0;
   double musicPos_ = 0;
   bool muted_ = false;
-  long started_ = 0;
+  std::int64_t started_ = 0;
   float master_ = 1.0f;
   // The limiter: rings of kLookAhead frames, all indexed by ring_.
   std::vector<float> delay_;   // the signal, waiting to go out

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace plat {
 
 // The frame clock every timer reads. The loop calls BeginFrame once per frame.
@@ -11,7 +13,7 @@ class Time {
   static float unscaledDeltaTime() { return unscaled_; }
   static double time() { return time_; }                 // scaled seconds since start
   static double unscaledTime() { return unscaledTime_; }
-  static long frameCount() { return frame_; }
+  static std::int64_t frameCount() { return frame_; }
   static float timeScale() { return scale_; }
   static void SetTimeScale(float s);
 
@@ -23,7 +25,7 @@ class Time {
  private:
   static inline float delta_ = 0, unscaled_ = 0, scale_ = 1;
   static inline double time_ = 0, unscaledTime_ = 0;
-  static inline long frame_ = 0;
+  static inline std::int64_t frame_ = 0;
 };
 
 }  // namespace plat

@@ -178,6 +178,29 @@ struct Line {
 bool IsSpace(char32_t c) { return c == ' ' || c == '\t'; }
 }  // namespace
 
+float FitFontPx(GlyphAtlas& atlas, std::string_view utf8, float fontPx, float boxWidth, float extraEm) {
+  if (!atlas.loaded() || utf8.empty() || !(fontPx > 0.0f) || !(boxWidth > 0.0f)) return fontPx;
+  thread_local std::vector<char32_t> cps;
+  DecodeUtf8(utf8, cps);
+  // Widths in em; the trailing blanks of a line take no room.
+  float widest = 0.0f, width = 0.0f, blanks = 0.0f;
+  for (std::size_t i = 0; i <= cps.size(); ++i) {
+    if (i == cps.size() || cps[i] == '\n') {
+      widest = std::max(widest, width - blanks);
+      width = blanks = 0.0f;
+      continue;
+    }
+    const char32_t c = cps[i] == '\t' ? U' ' : cps[i];
+    if (c < 32) continue;
+    float a = atlas.Glyph(c).advance;
+    if (i > 0 && cps[i - 1] >= 32 && cps[i - 1] != '\n') a += atlas.Kerning(cps[i - 1], c);
+    width += a;
+    blanks = IsSpace(c) ? blanks + a : 0.0f;
+  }
+  const float px = (widest + std::max(extraEm, 0.0f)) * fontPx;
+  return px > boxWidth ? fontPx * boxWidth / px : fontPx;
+}
+
 void LayoutText(GlyphAtlas& atlas, std::string_view utf8, float fontPx, glm::vec2 min, glm::vec2 max,
                 TextAlign align, std::vector<PlacedGlyph>& out) {
   if (!atlas.loaded() || utf8.empty() || !(fontPx > 0.0f)) return;

@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "platform/log/Log.h"
+#include "platform/prefs/AsideName.h"
 
 namespace plat::quarantine {
 namespace {
@@ -45,20 +45,12 @@ bool AnyCompanionExists(const std::string& base) {
   return false;
 }
 
-std::string MoveAside(const std::string& path, std::string& why) {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M", &local);
-  std::string base = path + ".corrupt-" + stamp, target;
-  for (int n = 1; n < 10000 && target.empty(); ++n) {
-    std::string candidate = n == 1 ? base : base + "-" + std::to_string(n);
-    if (!AnyCompanionExists(candidate)) target = candidate;
-  }
+std::string MoveAside(const std::string& path, std::string& why, Companions which) {
+  std::string target = AsideName(path, [](const std::string& candidate) { return AnyCompanionExists(candidate); });
   if (target.empty()) return why = "no free name next to it", "";
   bool movedAny = false;
   for (const char* c : kCompanions) {
+    if (which == Companions::JournalOnly && !*c) continue;
     std::string from = path + c;
     if (Probe(from) != PathKind::File) continue;
     if (!RenameNoReplace(from, target + c, why)) return "";

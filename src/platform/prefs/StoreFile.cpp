@@ -59,12 +59,15 @@ std::string FileUri(const std::string& path, Access access) {
 
 // A journal beside the file may hold committed values the file itself does not have yet.
 bool HasJournal(const std::string& path) {
-  struct stat st {};
-  if (::stat((path + "-wal").c_str(), &st) == 0 && st.st_size > 0) return true;
-  return Probe(path + "-journal") != PathKind::Missing;
+  return HasWriteAheadLog(path) || Probe(path + "-journal") != PathKind::Missing;
 }
 
 }  // namespace
+
+bool HasWriteAheadLog(const std::string& path) {
+  struct stat st {};
+  return ::stat((path + "-wal").c_str(), &st) == 0 && st.st_size > 0;
+}
 
 Statement::Statement(sqlite3* db, const char* sql) { ok_ = sqlite3_prepare_v2(db, sql, -1, &s_, nullptr) == SQLITE_OK; }
 Statement::~Statement() { sqlite3_finalize(s_); }

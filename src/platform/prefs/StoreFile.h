@@ -49,6 +49,9 @@ FileCheck CheckFile(sqlite3* db, std::string& why, int& code);
 // shared-memory file a journaled database needs even for reading. Null when Unavailable.
 sqlite3* ConnectReadOnly(const std::string& path, FileCheck& check, std::string& why, int& code);
 
+// Whether a non-empty write-ahead log lies beside the file, to be replayed onto it when it is read.
+bool HasWriteAheadLog(const std::string& path);
+
 // Write-ahead log and full syncs on this connection.
 bool Configure(sqlite3* db, std::string& why);
 bool CreateSchema(sqlite3* db, std::string& why);

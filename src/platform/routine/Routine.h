@@ -1,5 +1,6 @@
 #pragma once
 #include <coroutine>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <string>
@@ -41,7 +42,7 @@ struct RoutineState {
   std::string name;
   WaitKind wait = WaitKind::None;
   double resumeAt = 0;      // scaled time for WaitSeconds
-  long waitFrame = 0;       // frame in which the wait began; never resumed in that frame
+  std::int64_t waitFrame = 0;      // frame in which the wait began; never resumed in that frame
   RoutineHandle waitFor;
   bool done = false;
   bool running = false;  // inside a step: stopping must not free the frame yet

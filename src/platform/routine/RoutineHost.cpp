@@ -98,7 +98,7 @@ std::size_t RoutineHost::runningCount() const {
 }
 
 void RoutineHost::Resume() {
-  const long frame = Time::frameCount();
+  const std::int64_t frame = Time::frameCount();
   // Routines started during this pass wait for the next one.
   const std::size_t n = routines_.size();
   for (std::size_t i = 0; i < n && i < routines_.size(); ++i) {
