@@ -13,6 +13,7 @@
 #include "frame/pool/ObjectPool.h"
 #include "platform/anim/Animator.h"
 #include "platform/fx/Effects.h"
+#include "platform/fx/WorldText.h"
 #include "platform/log/Log.h"
 #include "platform/model/Model.h"
 #include "platform/render/Camera.h"
@@ -139,6 +140,140 @@ TEST_F(TreatmentViewTest, EveryLyingModelShowsAllItsPinPointsBetweenTheTopBarAnd
     }
     ObjectPool::Instance().Recycle(model, false);
   }
+}
+
+TEST_F(TreatmentViewTest, AnIncomeTextReadsOnAPhoneScreenAtEveryTreatmentPose) {
+  // The income tick shows its text at 0.00025 (lower levels), 0.00033 or 0.0005 (the top level).
+  constexpr float kSmallest = 0.00025f, kMiddle = 0.00033f;
+  const glm::vec2 screen(450, 800);
+  plat::Camera::SetScreenAspect(screen.x / screen.y);
+  plat::SceneObject* rig = plat::SceneObject::Create("CameraRig");
+  auto* camera = plat::SceneObject::Create("Main Camera", rig)->AddComponent<plat::Camera>();
+  camera->SetFieldOfView(CameraViewMgr::kTreatFov);
+  plat::SceneObject* fly = ObjectPool::Instance().Get("SceneFx", "FlyMoney", false);
+  ASSERT_NE(fly, nullptr);
+  const plat::SceneObject* textObj = fly->Find("Text");
+  ASSERT_NE(textObj, nullptr);
+  const auto* text = textObj->GetComponent<plat::WorldText>();
+  ASSERT_NE(text, nullptr);
+
+  float smallest = 1e9f, middleLow = 1e9f, middleHigh = 0.0f;
+  std::vector<glm::vec3> pins;
+  for (const LyingModel& m : AllLyingModels()) {
+    SCOPED_TRACE(m.name);
+    plat::SceneObject* model = Lying(m, pins);
+    ASSERT_NE(model, nullptr);
+    for (int k = 1; k <= 5; ++k) {
+      const CameraViewMgr::Pose pose = CameraViewMgr::FramedTreatPose(m.type, k, pins, screen);
+      rig->transform().SetPosition(pose.position);
+      rig->transform().SetEulerAngles({pose.pitch, pose.yaw, 0.0f});
+      const glm::vec3 up = camera->transform().up();
+      for (const glm::vec3& at : pins) {
+        for (float scale : {kSmallest, kMiddle}) {
+          fly->transform().SetLocalScale(glm::vec3(scale));
+          const float h = text->height() * textObj->transform().lossyScale().y;
+          const float px = (camera->WorldToViewportPoint(at + up * (h / 2)).y -
+                            camera->WorldToViewportPoint(at - up * (h / 2)).y) * screen.y;
+          if (scale == kSmallest) smallest = std::min(smallest, px);
+          else middleLow = std::min(middleLow, px), middleHigh = std::max(middleHigh, px);
+        }
+      }
+    }
+    ObjectPool::Instance().Recycle(model, false);
+  }
+  EXPECT_GE(smallest, 10.0f);
+  // A middle-sized one reads as a casual game's number does: about 18 to 24 px.
+  EXPECT_GE(middleLow, 12.0f);
+  EXPECT_LE(middleHigh, 34.0f);
+  RecordProperty("px", std::to_string(smallest) + " smallest; middle " + std::to_string(middleLow) + " to " +
+                           std::to_string(middleHigh));
+}
+
+// The local bounds of the mesh drawn on `obj`'s own node.
+bool MeshBounds(const plat::SceneObject* obj, glm::vec3& lo, glm::vec3& hi) {
+  const auto* r = obj ? obj->GetComponent<plat::MeshRenderer>() : nullptr;
+  const plat::MeshData* mesh = r ? plat::RenderStore::Main().Mesh(r->mesh) : nullptr;
+  if (!mesh) return false;
+  lo = glm::vec3(1e9f);
+  hi = glm::vec3(-1e9f);
+  for (const auto& prim : mesh->primitives)
+    for (const auto& v : prim.vertices) {
+      lo = glm::min(lo, v.position);
+      hi = glm::max(hi, v.position);
+    }
+  return true;
+}
+
+TEST_F(TreatmentViewTest, TheCapComesOffWhenTheCustomerLiesDownInTheFaceClinic) {
+  // A cap's brim reaches past every hairstyle's head; lying for a face treatment it is gone.
+  struct Case {
+    const char* folder;
+    const char* prefix;
+    bool wearsCap;
+  };
+  const Case cases[] = {{"CustomerIdle", "Idle_", true}, {"CustomerSleep", "Sleep_", false}};
+  for (const Case& c : cases)
+    for (const char* sex : {"Man", "Women"})
+      for (const char* clothing : {"A", "B"}) {
+        SCOPED_TRACE(testing::Message() << c.prefix << sex << "_" << clothing);
+        glm::vec3 othersLo(1e9f), othersHi(-1e9f), capLo(0.0f), capHi(0.0f);
+        for (const char* hair : {"A", "B", "C", "D", "E", "F", "G"}) {
+          plat::SceneObject* model =
+              ObjectPool::Instance().Get(c.folder, std::string(c.prefix) + sex + "_" + clothing + "_" + hair, false);
+          ASSERT_NE(model, nullptr) << hair;
+          glm::vec3 lo, hi;
+          ASSERT_TRUE(MeshBounds(model->Find(kHead), lo, hi)) << hair;
+          if (std::string(hair) == "G") {
+            capLo = lo;
+            capHi = hi;
+          } else {
+            othersLo = glm::min(othersLo, lo);
+            othersHi = glm::max(othersHi, hi);
+          }
+          ObjectPool::Instance().Recycle(model, false);
+        }
+        constexpr float kSlack = 0.005f;
+        const bool within = glm::all(glm::greaterThanEqual(capLo, othersLo - kSlack)) &&
+                            glm::all(glm::lessThanEqual(capHi, othersHi + kSlack));
+        EXPECT_EQ(!within, c.wearsCap);
+      }
+}
+
+TEST_F(TreatmentViewTest, ALevelOneNeedleHeadIsAtLeastSixPixelsAcrossOnAPhoneScreen) {
+  const glm::vec2 screen(450, 800);
+  plat::Camera::SetScreenAspect(screen.x / screen.y);
+  plat::SceneObject* rig = plat::SceneObject::Create("CameraRig");
+  auto* camera = plat::SceneObject::Create("Main Camera", rig)->AddComponent<plat::Camera>();
+  camera->SetFieldOfView(CameraViewMgr::kTreatFov);
+  float smallest = 1e9f;
+  std::vector<glm::vec3> pins;
+  for (const LyingModel& m : AllLyingModels()) {
+    SCOPED_TRACE(m.name);
+    plat::SceneObject* model = Lying(m, pins);
+    ASSERT_NE(model, nullptr);
+    const auto& points = model->GetComponent<CustomerDataProxy>()->GetNeedleObjList();
+    for (int k = 1; k <= 5; ++k) {
+      const CameraViewMgr::Pose pose = CameraViewMgr::FramedTreatPose(m.type, k, pins, screen);
+      rig->transform().SetPosition(pose.position);
+      rig->transform().SetEulerAngles({pose.pitch, pose.yaw, 0.0f});
+      for (const auto& h : points) {
+        const plat::SceneObject* needle = h.get()->Find("Needle/Needle_L1");
+        ASSERT_NE(needle, nullptr);
+        // The head is the widest part of the needle: measure it across, at the pin.
+        glm::vec3 lo, hi;
+        const plat::SceneObject* mesh = needle;
+        while (mesh && !mesh->GetComponent<plat::MeshRenderer>()) mesh = mesh->childCount() ? mesh->child(0) : nullptr;
+        ASSERT_TRUE(MeshBounds(mesh, lo, hi));
+        const float width = (hi.x - lo.x) * mesh->transform().lossyScale().x;
+        const glm::vec3 at = h.get()->transform().position();
+        const glm::vec3 side = camera->transform().right() * (width / 2);
+        smallest = std::min(smallest, (camera->WorldToViewportPoint(at + side).x - camera->WorldToViewportPoint(at - side).x) * screen.x);
+      }
+    }
+    ObjectPool::Instance().Recycle(model, false);
+  }
+  EXPECT_GE(smallest, 6.0f);
+  RecordProperty("px", std::to_string(smallest));
 }
 
 // Closest point of triangle abc to p (the regions of the triangle's Voronoi diagram, in turn).

@@ -358,17 +358,16 @@ def hair_pieces(sex, hair, bone="TP Head", variant="standing"):
         for yaw, pitch in ((0, 56), (-26, 48), (26, 48), (-56, 40), (56, 40), (-90, 28), (90, 28), (-128, 34), (128, 34),
                            (180, 36), (0, 84), (-90, 64), (90, 64), (180, 68)):
             add_piece(col, geom.sphere(6, 3), xf(_on_head(yaw, pitch, 0.198), None, (0.06, 0.055, 0.06)))
+    elif hair == "G" and variant == "face":  # the cap comes off to lie down: short hair under it
+        add_piece("hair_capless", hair_shell(1.045, 50, 106, radii=radii))
+        add_piece("hair_capless", geom.sphere(8, 5), xf(add(HEAD_C, (-0.03, 0.17, 0.11)), (25, 0, 10), (0.09, 0.04, 0.07)))
     elif hair == "G":  # cap
-        flip = 180 if variant == "face" else 0
-        rot = lambda m: mat_mul(xf(HEAD_C, (0, flip, 0)), mat_mul(xf(mul(HEAD_C, -1)), m))
-        # Lying face up, the cap is worn backwards (the brim under the head, not up at the
-        # camera); the crown stays as it is, so its deep side never slides over the eyes.
         add_piece(col, hair_shell(1.075, 52, 100, radii=radii))
-        add_piece(col, geom.sphere(14, 4), rot(xf(add(HEAD_C, (0, 0.125, 0.205)), (-12, 0, 0), (0.15, 0.014, 0.12))))
-        add_piece("cap_white", geom.sphere(6, 4), rot(xf(add(HEAD_C, (0, 0.212, 0)), None, 0.022)))
+        add_piece(col, geom.sphere(14, 4), xf(add(HEAD_C, (0, 0.125, 0.205)), (-12, 0, 0), (0.15, 0.014, 0.12)))
+        add_piece("cap_white", geom.sphere(6, 4), xf(add(HEAD_C, (0, 0.212, 0)), None, 0.022))
         d = direction(0, 38)
         from mathx import qdelta_to
-        add_piece("cap_white", geom.sphere(10, 5), rot(mat_trs(_on_head(0, 38, 0.212), qdelta_to((0, 0, 1), d), (0.05, 0.045, 0.01))))
+        add_piece("cap_white", geom.sphere(10, 5), mat_trs(_on_head(0, 38, 0.212), qdelta_to((0, 0, 1), d), (0.05, 0.045, 0.01)))
     else:
         raise ValueError(hair)
     return P
