@@ -25,6 +25,7 @@
 #include "presentation/CameraViewMgr.h"
 #include "presentation/CustomerDataProxy.h"
 #include "presentation/CustomerViewMgr.h"
+#include "presentation/HandView.h"
 #include "presentation/PresentationComponents.h"
 #include "simulation/CustomerInfo.h"
 #include "support/FreshWorld.h"
@@ -132,6 +133,12 @@ TEST_F(TreatmentViewTest, EveryLyingModelShowsAllItsPinPointsBetweenTheTopBarAnd
         // Framed, not merely inside: the points span most of the free height or width.
         EXPECT_TRUE(hi.y - lo.y > 0.6f * (barBottom - trayTop) || hi.x - lo.x > 0.75f)
             << "pins span " << hi.x - lo.x << " x " << hi.y - lo.y;
+        // The hand goes home off screen, on either side.
+        for (float side : {-1.0f, 1.0f}) {
+          const glm::vec3 v = camera->WorldToViewportPoint({side * HandView::kHomeX, HandView::kHomeY, HandView::kHomeZ});
+          EXPECT_TRUE(v.z <= 0.0f || v.x < 0.0f || v.x > 1.0f || v.y < 0.0f || v.y > 1.0f)
+              << "hand home " << side << " at viewport " << v.x << ", " << v.y;
+        }
         // The head lies beyond the back's points, never between them and the camera.
         if (m.type == ::SceneType::Back) {
           EXPECT_GT(camera->WorldToViewportPoint(head->transform().position()).z, depth);
