@@ -65,8 +65,16 @@ CameraViewMgr::Pose CameraViewMgr::FramedTreatPose(::SceneType type, int k, std:
                                                    glm::vec2 screenPx) {
   Pose pose = TreatPose(type, k);
   if (points.empty()) return pose;
+  // The pin points cover the middle of the back and the front of the face; spread about their
+  // centre, they stand for the whole back or face around them.
+  const float spread = type == ::SceneType::Face ? kFaceSpread : kBackSpread;
+  glm::vec3 centre(0.0f);
+  for (const glm::vec3& p : points) centre += p / static_cast<float>(points.size());
+  std::vector<glm::vec3> framed;
+  framed.reserve(points.size());
+  for (const glm::vec3& p : points) framed.push_back(centre + (p - centre) * spread);
   const float aspect = screenPx.y > 0.0f ? screenPx.x / screenPx.y : 1.0f;
-  pose.position = treat_framing::FramePoints(points, plat::QuatFromEuler({pose.pitch, pose.yaw, 0.0f}), kTreatFov,
+  pose.position = treat_framing::FramePoints(framed, plat::QuatFromEuler({pose.pitch, pose.yaw, 0.0f}), kTreatFov,
                                              aspect, treat_framing::TreatArea(screenPx));
   return pose;
 }

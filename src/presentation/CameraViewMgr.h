@@ -32,6 +32,9 @@ class CameraViewMgr : public Singleton<CameraViewMgr> {
   static constexpr float kMaxFov = 40.0f;
   static constexpr float kZoomStep = 3.0f;
   static constexpr float kZoomSeconds = 0.25f;
+  // How far beyond its pin points a treatment pose shows the patient, as a factor of their spread.
+  static constexpr float kBackSpread = 1.15f;
+  static constexpr float kFaceSpread = 1.3f;
 
   struct Pose {
     glm::vec3 position;

@@ -130,8 +130,9 @@ TEST_F(TreatmentViewTest, EveryLyingModelShowsAllItsPinPointsBetweenTheTopBarAnd
           hi = glm::max(hi, glm::vec2(v));
           depth += v.z / static_cast<float>(pins.size());
         }
-        // Framed, not merely inside: the points span most of the free height or width.
-        EXPECT_TRUE(hi.y - lo.y > 0.6f * (barBottom - trayTop) || hi.x - lo.x > 0.75f)
+        // Framed, not merely inside: the points span half the free height or 60 % of the width
+        // (the rest shows the back or face around them).
+        EXPECT_TRUE(hi.y - lo.y > 0.5f * (barBottom - trayTop) || hi.x - lo.x > 0.6f)
             << "pins span " << hi.x - lo.x << " x " << hi.y - lo.y;
         // The hand goes home off screen, on either side.
         for (float side : {-1.0f, 1.0f}) {

@@ -28,7 +28,7 @@ def effect(**params):
 
 
 # --- effects -----------------------------------------------------------------------------------
-FLY_MONEY_TEXT_HEIGHT = 44.0  # object units; see FlyMoney below
+FLY_MONEY_TEXT_HEIGHT = 52.0  # object units; see FlyMoney below
 DIZZINESS = effect(playOnActive=False, loop=True, duration=1.0, burst=0, rate=7.0, lifetime=[0.9, 1.4],
                    speed=[0.04, 0.1], size=[0.025, 0.045], sizeOverLife=[1.0, 0.2], colorStart="#FFE14DFF",
                    colorEnd="#FF9EC400", gravity=0.05, shape="sphere", radius=0.16, blend="alpha", maxParticles=24)
