@@ -134,12 +134,20 @@ TEST_F(TreatmentViewTest, EveryLyingModelShowsAllItsPinPointsBetweenTheTopBarAnd
         // (the rest shows the back or face around them).
         EXPECT_TRUE(hi.y - lo.y > 0.5f * (barBottom - trayTop) || hi.x - lo.x > 0.6f)
             << "pins span " << hi.x - lo.x << " x " << hi.y - lo.y;
-        // The hand goes home off screen, on either side.
-        for (float side : {-1.0f, 1.0f}) {
-          const glm::vec3 v = camera->WorldToViewportPoint({side * HandView::kHomeX, HandView::kHomeY, HandView::kHomeZ});
-          EXPECT_TRUE(v.z <= 0.0f || v.x < 0.0f || v.x > 1.0f || v.y < 0.0f || v.y > 1.0f)
-              << "hand home " << side << " at viewport " << v.x << ", " << v.y;
-        }
+        // The hand goes home off screen, on either side, however the player drags (to the rig's
+        // bounds) and zooms.
+        for (float fov : {CameraViewMgr::kMinFov, CameraViewMgr::kMaxFov})
+          for (glm::vec2 drag : {glm::vec2(0), glm::vec2(-0.15f), glm::vec2(0.15f), glm::vec2(-0.15f, 0.15f), glm::vec2(0.15f, -0.15f)}) {
+            camera->SetFieldOfView(fov);
+            camera->transform().SetLocalPosition({drag.x, drag.y, 0.0f});
+            for (float side : {-1.0f, 1.0f}) {
+              const glm::vec3 v = camera->WorldToViewportPoint({side * HandView::kHomeX, HandView::kHomeY, HandView::kHomeZ});
+              EXPECT_TRUE(v.z <= 0.0f || v.x < 0.0f || v.x > 1.0f || v.y < 0.0f || v.y > 1.0f)
+                  << "hand home " << side << " at viewport " << v.x << ", " << v.y << ", fov " << fov;
+            }
+          }
+        camera->SetFieldOfView(CameraViewMgr::kTreatFov);
+        camera->transform().SetLocalPosition(glm::vec3(0.0f));
         // The head lies beyond the back's points, never between them and the camera.
         if (m.type == ::SceneType::Back) {
           EXPECT_GT(camera->WorldToViewportPoint(head->transform().position()).z, depth);
