@@ -96,6 +96,8 @@ const char* CliUsage() {
          "  --assets DIR          asset folder\n"
          "  --ads ready|none|fail behaviour of the local ad layer (default ready)\n"
          "  --ad-seconds S        countdown of a rewarded ad (default 5 in a window, 0 headless or offscreen)\n"
+         "  --away-seconds N      start as if back after N seconds away (the only way headless or\n"
+         "                        offscreen runs see the \"Welcome back\" card)\n"
          "  --log-level LEVEL     info, warning, error or off (default info)\n"
          "  --offscreen           draw without a display (EGL), as fast as the CPU allows\n"
          "  --screenshot FILE.png save the last frame (window or --offscreen)\n"
@@ -195,6 +197,14 @@ std::optional<CliOptions> ParseCli(const std::vector<std::string>& args, std::st
         return std::nullopt;
       }
       o.adSeconds = s;
+    } else if (a == "--away-seconds") {
+      if (!value(v)) return std::nullopt;
+      double s = 0;
+      if (ParseNumber(v, s) != Parsed::Ok || !(s >= 0 && s <= 1e9)) {
+        error = "--away-seconds: '" + v + "' is not a number of seconds from 0 to 1000000000";
+        return std::nullopt;
+      }
+      o.awaySeconds = s;
     } else if (a == "--script") {
       if (!value(v)) return std::nullopt;
       if (v.empty()) {

@@ -7,6 +7,7 @@
 
 #include "frame/util/ToolMgr.h"
 #include "frame/util/Util.h"
+#include "platform/core/Time.h"
 #include "platform/fx/ParticleEffect.h"
 #include "platform/log/Log.h"
 #include "platform/scene/SceneObject.h"
@@ -18,6 +19,7 @@
 #include "simulation/AdMgr.h"
 #include "simulation/BattleMgr.h"
 #include "simulation/CurrencyMgr.h"
+#include "simulation/MyAdManager.h"
 #include "simulation/NeedleMgr.h"
 #include "simulation/SimulationHooks.h"
 #include "simulation/TutorialMgr.h"
@@ -25,6 +27,7 @@
 #include "ui/FlyRewardWindow.h"
 #include "ui/MapWindow.h"
 #include "ui/SettingWindow.h"
+#include "ui/WelcomeBack.h"
 
 namespace {
 
@@ -59,6 +62,10 @@ plat::Transform* FindTr(SceneObject* under, const std::string& path) {
 BattleInfo& Record() { return BattleMgr::Instance().GetCurrentBattleInfo(); }
 
 bool IsTutorial(TutorialType step) { return TutorialMgr::Instance().IsEqualsTutorial(step); }
+
+// The "FREE" variants are offered once the ad manager allows them, and only while an ad can
+// play: a badge that can only answer "no video" is a dead end.
+bool AdVariants() { return AdMgr::Instance().isShowAdButton && MyAdManager::IsRewardADReady(); }
 
 // The pictures of the layout, from the "UI" atlas. They are put on in code, so a sprite the
 // atlas lacks costs that picture (with an error) and never the whole HUD.
@@ -106,6 +113,7 @@ void MainWindow::InitCtrl() {
   objChangeYesBtn = FindObj(objTop, "btnMap/Yes");
   objChangeNoBtn = FindObj(objTop, "btnMap/No");
   btnChangeYes = Find<plat::ui::Button>(objChangeYesBtn, "", "button");
+  btnChangeNo = Find<plat::ui::Button>(objChangeNoBtn, "", "button");
   promovePoint = FindTr(root, "Root/ProMovePoint");
   prohidePoint = FindTr(root, "Root/ProHidePoint");
   mainmovePoint = FindTr(root, "Root/MainMovePoint");
@@ -211,6 +219,7 @@ void MainWindow::OnPreOpen() { Refresh(); }
 
 void MainWindow::InitMsg() {
   if (btnChangeYes) btnChangeYes->AddListener<&MainWindow::OnClickChangeWorldYes>(this);
+  if (btnChangeNo) btnChangeNo->AddListener<&MainWindow::OnClickChangeWorldNo>(this);
   if (btnSetting) btnSetting->AddListener<&MainWindow::OnClickSetting>(this);
   if (btnStart) btnStart->AddListener<&MainWindow::OnClickStartTreat>(this);
   if (btnAddNeedle) btnAddNeedle->AddListener<&MainWindow::OnClickAddNeedle>(this);
@@ -244,6 +253,7 @@ void MainWindow::InitMsg() {
 
 void MainWindow::ClearMsg() {
   if (btnChangeYes) btnChangeYes->RemoveListener<&MainWindow::OnClickChangeWorldYes>(this);
+  if (btnChangeNo) btnChangeNo->RemoveListener<&MainWindow::OnClickChangeWorldNo>(this);
   if (btnSetting) btnSetting->RemoveListener<&MainWindow::OnClickSetting>(this);
   if (btnStart) btnStart->RemoveListener<&MainWindow::OnClickStartTreat>(this);
   if (btnAddNeedle) btnAddNeedle->RemoveListener<&MainWindow::OnClickAddNeedle>(this);
@@ -288,6 +298,14 @@ void MainWindow::OnDestroy() {
 
 void MainWindow::Update() {
   ClickTipController();
+  WelcomeBack::Tick(plat::Time::unscaledDeltaTime());
+  // An ad becomes ready, or stops being ready, without a message.
+  if (const bool ready = AdVariants(); ready != adVariantsShown_) {
+    adVariantsShown_ = ready;
+    RefreshAddNeedle();
+    RefreshMergeNeedle();
+    RefreshUpProfit();
+  }
   // An offer whose conditions went away without a message (a granted needle that found no
   // empty slot resets the offer but announces nothing) does not stay up.
   if (IsActive(objAddLessNeedle)) {
@@ -304,7 +322,14 @@ void MainWindow::Update() {
 
 // ---- Buttons ------------------------------------------------------------------------------------
 
-void MainWindow::OnClickChangeWorldYes() { WindowMgr::Instance().OpenWindow<MapWindow>(); }
+// Not while a screen change runs (the map's own scene switch): the map would show the scene being
+// left as the current one.
+void MainWindow::OnClickChangeWorldYes() {
+  if (traMask && traMask->sceneObject().activeSelf()) return;
+  WindowMgr::Instance().OpenWindow<MapWindow>();
+}
+
+void MainWindow::OnClickChangeWorldNo() { HudTips::ShowMapLocked(); }
 
 void MainWindow::OnClickSetting() { WindowMgr::Instance().OpenWindow<SettingWindow>(); }
 
@@ -458,7 +483,7 @@ void MainWindow::RefreshAddNeedle() {
   if (!slot) SetFace(addFace_, false, "Max", false);
   else if (price == 0) SetFace(addFace_, enough, "Free", false);
   else SetFace(addFace_, enough, ToolMgr::Instance().ACNum(price, false, 3), true);
-  SetActive(objAdAddNeedle, !enough && slot && AdMgr::Instance().isShowAdButton);
+  SetActive(objAdAddNeedle, !enough && slot && AdVariants());
   SetActive(objAddNeedleHand, IsTutorial(TutorialType::ClickAddNeedle));
 }
 
@@ -472,7 +497,7 @@ void MainWindow::RefreshMergeNeedle() {
   if (possible && IsTutorial(TutorialType::IdleMergerNeedle)) TutorialMgr::Instance().NextTutorial();
   if (price == 0) SetFace(mergeFace_, enough, "Free", false);
   else SetFace(mergeFace_, enough, ToolMgr::Instance().ACNum(price, false, 3), true);
-  SetActive(objAdMergeNeedle, !enough && AdMgr::Instance().isShowAdButton);
+  SetActive(objAdMergeNeedle, !enough && AdVariants());
   SetActive(objMergeNeedleHand, IsTutorial(TutorialType::ClickMergerNeedle));
 }
 
@@ -484,7 +509,7 @@ void MainWindow::RefreshUpProfit() {
   const bool yes = price < money;
   if (price == 0) SetFace(upFace_, yes, "Free", false);
   else SetFace(upFace_, yes, ToolMgr::Instance().ACNum(price, false, 3), true);
-  SetActive(objAdUpProfit, !(price < money) && AdMgr::Instance().isShowAdButton);
+  SetActive(objAdUpProfit, !(price < money) && AdVariants());
 }
 
 void MainWindow::RefreshChangeWord() {

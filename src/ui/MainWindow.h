@@ -65,6 +65,7 @@ class MainWindow : public BaseWindowWrapper<MainWindow> {
   plat::SceneObject* objChangeYesBtn = nullptr;
   plat::SceneObject* objChangeNoBtn = nullptr;
   plat::ui::Button* btnChangeYes = nullptr;
+  plat::ui::Button* btnChangeNo = nullptr;  // says why the map is locked
   plat::Transform* promovePoint = nullptr;
   plat::Transform* prohidePoint = nullptr;
   plat::Transform* mainmovePoint = nullptr;
@@ -153,6 +154,7 @@ class MainWindow : public BaseWindowWrapper<MainWindow> {
  private:
   // Buttons.
   void OnClickChangeWorldYes();
+  void OnClickChangeWorldNo();
   void OnClickSetting();
   void OnClickStartTreat();
   void OnClickAddNeedle();
@@ -224,5 +226,6 @@ class MainWindow : public BaseWindowWrapper<MainWindow> {
   plat::SceneObject* flyTrail_ = nullptr;
   RewardAdRequest ad_;
   bool freeMergePending_ = false;
+  bool adVariantsShown_ = false;  // whether the "FREE" variants were offered at the last look
   HudTips tips_;
 };

@@ -67,7 +67,8 @@ Screen Shop(double money, std::string add, std::string merge, std::string upgrad
   return s;
 }
 
-struct UnitsTable : FreshWorldTest {
+// The shipped unit table, which the money texts on screen are written in.
+struct BotChoices : FreshWorldTest {
   void SetUp() override {
     RefDataMgr::LoadGeneric<int, RefUnits>(RefUnits::cacheMap);  // the shipped unit table
     ASSERT_GE(RefUnits::cacheMap.size(), 4u);
@@ -76,7 +77,7 @@ struct UnitsTable : FreshWorldTest {
 
 }  // namespace
 
-TEST_F(UnitsTable, MoneyTextsReadBackAsTheAmountsTheNotationWrote) {
+TEST_F(BotChoices, MoneyTextsReadBackAsTheAmountsTheNotationWrote) {
   for (double amount : {0.0, 7.0, 999.0, 1000.0, 1234.0, 99999.0, 117900.0, 5.5e6, 59.99e9, 1e15, 3.3e20}) {
     const std::string text = ToolMgr::Instance().ACNum(amount, false, 3);
     const auto back = ParseMoneyText(text);
@@ -89,7 +90,7 @@ TEST_F(UnitsTable, MoneyTextsReadBackAsTheAmountsTheNotationWrote) {
     EXPECT_FALSE(ParseMoneyText(notAnAmount)) << notAnAmount;
 }
 
-TEST_F(UnitsTable, TheGreedyPlayerBuysTheCheapestPurchaseItsMoneyPays) {
+TEST_F(BotChoices, TheGreedyPlayerBuysTheCheapestPurchaseItsMoneyPays) {
   struct Case {
     const char* what;
     Screen screen;
@@ -130,7 +131,7 @@ TEST_F(UnitsTable, TheGreedyPlayerBuysTheCheapestPurchaseItsMoneyPays) {
   }
 }
 
-TEST_F(UnitsTable, EachBotAnswersTheDialogsItsOwnWay) {
+TEST_F(BotChoices, EachBotAnswersTheDialogsItsOwnWay) {
   struct Case {
     const char* window;
     std::vector<std::string> buttons;
@@ -178,7 +179,7 @@ TEST_F(UnitsTable, EachBotAnswersTheDialogsItsOwnWay) {
   EXPECT_EQ(idle.Choose(waiting.Dump()), kStart);
 }
 
-TEST_F(UnitsTable, TheGreedyPlayerLooksAtTheMapOnceAndUnlocksTheNextClinicWhenItCanPay) {
+TEST_F(BotChoices, TheGreedyPlayerLooksAtTheMapOnceAndUnlocksTheNextClinicWhenItCanPay) {
   Bot bot(Bot::Kind::Greedy, 1);
   const auto waiting = [](double money, int scene = 1) {
     Screen s;

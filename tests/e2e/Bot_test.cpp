@@ -1,7 +1,6 @@
 // The bots play the real binary through its HUD, and their minute lines tell how it went.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +18,18 @@ std::vector<nlohmann::json> BotLines(const std::filesystem::path& file) {
     EXPECT_FALSE(out.back().is_discarded()) << line;
   }
   return out;
+}
+
+// A run with the same save starts where `last` (a log's final line) left off: the same clinic,
+// the same needles and the money that was saved.
+void ExpectTheNextRunResumes(const ClinicSandbox& box, const nlohmann::json& last) {
+  const ClinicResult again = box.Run("--bot idle --seconds 1 --bot-log '" + box.Path("resumed.jsonl") + "'");
+  ASSERT_TRUE(Played(again));
+  const auto resumed = BotLines(box.dir() / "resumed.jsonl");
+  ASSERT_FALSE(resumed.empty());
+  EXPECT_EQ(resumed.back()["scene"], last["scene"]);
+  EXPECT_EQ(resumed.back()["levels"], last["levels"]);
+  EXPECT_GE(resumed.back()["money"].get<double>(), last["money"].get<double>() - 0.5);
 }
 
 }  // namespace
@@ -44,33 +55,32 @@ TEST(Bots, TheGreedyBotPlaysTenMinutesAndTheNextRunGoesOnFromItsSave) {
   for (int n : last["levels"]) placed += n;
   EXPECT_GE(placed, 3);
 
-  // The next run starts where this one saved: the same clinic and the same needles.
-  const ClinicResult again = box.Run("--bot idle --seconds 1 --bot-log '" + box.Path("second.jsonl") + "'");
-  ASSERT_TRUE(Played(again));
-  const auto resumed = BotLines(box.dir() / "second.jsonl");
-  ASSERT_FALSE(resumed.empty());
-  EXPECT_EQ(resumed.back()["scene"], last["scene"]);
-  EXPECT_EQ(resumed.back()["levels"], last["levels"]);
-  EXPECT_GE(resumed.back()["money"].get<double>(), last["money"].get<double>() - 0.5);
+  ExpectTheNextRunResumes(box, last);
 }
 
-TEST(Bots, TheRandomAndTheIdleBotPlayWithoutAnError) {
-  std::map<std::string, nlohmann::json> end;
-  for (const char* bot : {"random", "idle"}) {
-    ClinicSandbox box;  // each from a new game
-    const std::string log = box.Path("bot.jsonl");
-    const ClinicResult r = box.Run(std::string("--bot ") + bot + " --seconds 300 --seed 5 --bot-log '" + log + "'");
-    ASSERT_TRUE(Played(r)) << bot;
-    const auto lines = BotLines(log);
-    ASSERT_EQ(lines.size(), 6u) << bot;
-    EXPECT_EQ(lines.back()["errors"], 0) << bot;
-    end[bot] = lines.back();
-  }
-  // Random taps find the free needles of the first treatment; buying nothing, the idle player
-  // starts it and earns nothing.
-  EXPECT_GT(end["random"]["earned"].get<double>(), 0.0);
-  EXPECT_EQ(end["idle"]["earned"].get<double>(), 0.0);
-  EXPECT_EQ(end["idle"]["state"], "Treat");
+TEST(Bots, TheIdleBotStartsTheFirstCustomerAndBuyingNothingEarnsNothing) {
+  ClinicSandbox box;
+  const ClinicResult r = box.Run("--bot idle --seconds 300 --bot-log '" + box.Path("idle.jsonl") + "'");
+  ASSERT_TRUE(Played(r));
+  const auto lines = BotLines(box.dir() / "idle.jsonl");
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines.back()["state"], "Treat");
+  EXPECT_EQ(lines.back()["earned"].get<double>(), 0.0);
+}
+
+// Also replayed in the sanitizer build, where a leak or undefined behaviour fails the run.
+TEST(Bots, HalfAnHourOfRandomTapsEndsCleanlyAndTheSaveResumes) {
+  ClinicSandbox box;
+  const ClinicResult r = box.Run("--bot random --seed 11 --seconds 1800 --bot-log '" + box.Path("random.jsonl") + "'");
+  ASSERT_TRUE(Played(r));
+  const auto lines = BotLines(box.dir() / "random.jsonl");
+  ASSERT_EQ(lines.size(), 31u);
+  const auto& last = lines.back();
+  EXPECT_EQ(last["errors"], 0);
+  // Random taps find the free needles of the first treatment and go on from there.
+  EXPECT_GT(last["earned"].get<double>(), 0.0);
+  EXPECT_GE(last["treatments"].get<int>(), 1);
+  ExpectTheNextRunResumes(box, last);
 }
 
 TEST(Bots, WithStatsAndNoFileTheMinuteLinesGoToTheOutput) {

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "platform/log/Log.h"
+#include "platform/resources/FontFile.h"
 
 namespace plat {
 
@@ -29,12 +30,8 @@ bool GlyphAtlas::loaded() const { return font_ != nullptr; }
 
 bool GlyphAtlas::Load(const std::string& fontFile, std::string& error) {
   auto font = std::make_unique<Font>();
-  std::ifstream in(fontFile, std::ios::binary);
-  if (!in) {
-    error = "cannot read the font file '" + fontFile + "'";
-    return false;
-  }
-  font->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // Capped in size and checked: the rasteriser trusts every offset in the file.
+  if (!ReadFontFile(fontFile, font->data, error)) return false;
   const int offset = font->data.size() < 12 ? -1 : stbtt_GetFontOffsetForIndex(font->data.data(), 0);
   if (offset < 0 || !stbtt_InitFont(&font->info, font->data.data(), offset)) {
     error = "'" + fontFile + "' is not a TrueType font";
