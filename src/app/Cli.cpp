@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "app/automation/Bot.h"
-#include "ui/SettingWindow.h"
+#include "frame/boot/GameVersion.h"
 
 namespace {
 enum class Parsed { Ok, NotANumber, TooLarge };
@@ -76,7 +76,7 @@ std::optional<std::int64_t> FramesForSeconds(double seconds, int fps) {
   return static_cast<std::int64_t>(frames);
 }
 
-std::string VersionLine() { return std::string("Needle Clinic ") + SettingWindow::kVersion; }
+std::string VersionLine() { return std::string("Needle Clinic ") + kGameVersion; }
 
 const char* CliUsage() {
   return "usage: clinic [options]\n"
