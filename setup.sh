@@ -6,6 +6,9 @@ PACKAGES="build-essential cmake ninja-build pkg-config libsdl2-dev libegl-dev li
 libsqlite3-dev nlohmann-json3-dev libfmt-dev libglm-dev libstb-dev libtinygltf-dev libopenal-dev fonts-dejavu-core \
 googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libgl1-mesa-dri"
 # Not needed to build or test: librsvg2-bin (rsvg-convert) re-renders the UI sprites (tools/ui-art).
+# Only for the balance report (tools/balance/report.py), never for building or testing:
+# `./setup.sh --balance` adds Debian's matplotlib, which draws its plots.
+[ "${1:-}" = "--balance" ] && PACKAGES="$PACKAGES python3-matplotlib"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -9,6 +9,9 @@
 
 #include "platform/core/CharConv.h"
 
+#include "app/automation/Bot.h"
+#include "ui/SettingWindow.h"
+
 namespace {
 enum class Parsed { Ok, NotANumber, TooLarge };
 
@@ -52,6 +55,18 @@ bool CheckDrawingFlags(const CliOptions& o, std::string& error) {
   }
   return true;
 }
+
+bool CheckBotFlags(const CliOptions& o, std::string& error) {
+  if (!o.bot.empty() && !o.scriptPath.empty()) {
+    error = "--bot and --script exclude each other: one player at a time";
+    return false;
+  }
+  if (o.bot.empty() && !o.botLogPath.empty()) {
+    error = "--bot-log needs --bot";
+    return false;
+  }
+  return true;
+}
 }  // namespace
 
 double AdSecondsFor(const CliOptions& o) {
@@ -67,15 +82,21 @@ std::optional<std::int64_t> FramesForSeconds(double seconds, int fps) {
   return static_cast<std::int64_t>(frames);
 }
 
+std::string VersionLine() { return std::string("Needle Clinic ") + SettingWindow::kVersion; }
+
 const char* CliUsage() {
   return "usage: clinic [options]\n"
          "  --headless            run without a window (null renderer)\n"
          "  --script FILE         play an automation script (wait, frames, tap, tap-if, tap-screen, drag,\n"
          "                        pinch, wait-state, screenshot, dump, quit); exit 1 when a line fails\n"
+         "  --bot greedy|random|idle  let a bot play through the HUD (greedy buys, random taps anything,\n"
+         "                        idle only starts treatments)\n"
+         "  --bot-log FILE        the bot's state as one JSON line per game minute (--stats: to stdout)\n"
          "  --mute                no sound for this run (M toggles the kept setting in a window)\n"
          "  --frames N            stop after N frames\n"
          "  --seconds S           stop after S seconds of game time\n"
-         "  --fps N               fixed frame rate of headless runs (default 60)\n"
+         "  --fps N               frame rate of headless, offscreen and --fixed-step runs (default 60)\n"
+         "  --fixed-step          the window steps game time by 1/fps a frame, not by the clock (tests)\n"
          "  --seed N              seed of the random generator (default: the clock)\n"
          "  --save PATH           preference store file\n"
          "  --assets DIR          asset folder\n"
@@ -87,6 +108,8 @@ const char* CliUsage() {
          "  --size WxH            window or offscreen size in pixels (default 450x800)\n"
          "  --stats               print frame times, draw calls and memory at exit\n"
          "  --max-fps N           cap the window's frame rate\n"
+         "  --fullscreen          start the window in full screen (F11 toggles)\n"
+         "  --version             print the version\n"
          "  --help                this text\n";
 }
 
@@ -107,6 +130,9 @@ std::optional<CliOptions> ParseCli(const std::vector<std::string>& args, std::st
     if (a == "--headless") o.headless = true;
     else if (a == "--mute") o.mute = true;
     else if (a == "--help" || a == "-h") o.help = true;
+    else if (a == "--version") o.version = true;
+    else if (a == "--fullscreen") o.fullscreen = true;
+    else if (a == "--fixed-step") o.fixedStep = true;
     else if (a == "--fps") {
       if (!value(v)) return std::nullopt;
       if (ParseNumber(v, o.fps) != Parsed::Ok || o.fps < 1 || o.fps > 1000) {
@@ -182,6 +208,18 @@ std::optional<CliOptions> ParseCli(const std::vector<std::string>& args, std::st
         return std::nullopt;
       }
       o.scriptPath = v;
+    } else if (a == "--bot") {
+      if (!value(o.bot)) return std::nullopt;
+      if (!Bot::ParseKind(o.bot)) {
+        error = "--bot: '" + o.bot + "' is not one of greedy, random, idle";
+        return std::nullopt;
+      }
+    } else if (a == "--bot-log") {
+      if (!value(o.botLogPath)) return std::nullopt;
+      if (o.botLogPath.empty()) {
+        error = "--bot-log: the path is empty";
+        return std::nullopt;
+      }
     } else if (a == "--log-level") {
       if (!value(v)) return std::nullopt;
       if (!plat::Log::ParseLevel(v, o.logLevel)) {
@@ -229,6 +267,6 @@ std::optional<CliOptions> ParseCli(const std::vector<std::string>& args, std::st
     error = "--seconds: '" + secondsText + "' at " + std::to_string(o.fps) + " fps is more frames than a run can count";
     return std::nullopt;
   }
-  if (!CheckDrawingFlags(o, error)) return std::nullopt;
+  if (!CheckDrawingFlags(o, error) || !CheckBotFlags(o, error)) return std::nullopt;
   return o;
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/AdPacing.h"
 #include "app/InputBridge.h"
 #include "app/Wiring.h"
 #include "frame/boot/Launch.h"
@@ -40,7 +41,9 @@ void Game::Boot(const CliOptions& o) {
   Analytics::Open(AnalyticsPathFor(save));
 
   // A granted reward sounds: the sound wraps the layer, so the game code gains no call to it.
-  AdLayer::SetCurrent(SoundMgr::WithRewardSound(std::make_unique<LocalAdLayer>(o.ads, LocalAdLayer::TimingFor(AdSecondsFor(o)))));
+  auto ads = std::make_unique<LocalAdLayer>(o.ads, LocalAdLayer::TimingFor(AdSecondsFor(o)));
+  ads->SetPacing(MakeGameAdPacing());
+  AdLayer::SetCurrent(SoundMgr::WithRewardSound(std::move(ads)));
 
   WiringOptions wiring;
   wiring.audioDevice = !o.headless && !o.offscreen;  // offscreen runs are tests and screenshots

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -7,19 +8,22 @@
 #include "app/Cli.h"
 #include "app/automation/ScriptRunner.h"
 
+class Bot;
+class BotLog;
 class Game;
 
 // Exit code of a run whose script could not be read or had a line that failed.
 inline constexpr int kExitScriptFailed = 1;
 
 // What every front end's loop shares: the --frames / --seconds limit, quit signals and the
-// --script runner. Each frame: if (!run.BeforeFrame()) stop; run the frame; run.AfterFrame(step).
+// --script runner or the --bot. Each frame: if (!run.BeforeFrame()) stop; run the frame; run.AfterFrame(step).
 class RunControl {
  public:
   explicit RunControl(const CliOptions& options);
   ~RunControl();
 
-  // Loads the script, if any; false with the message printed (then exit with ExitCode()).
+  // Loads the script or starts the bot, if any; false with the message printed (then exit with
+  // ExitCode()).
   bool Start();
   // A front end that draws offers screenshots to the script.
   void SetScreenshot(std::function<bool(const std::string& file, std::string& error)> take);
@@ -37,6 +41,9 @@ class RunControl {
  private:
   const CliOptions& o_;
   std::unique_ptr<ScriptRunner> script_;
+  std::unique_ptr<Bot> bot_;
+  std::unique_ptr<BotLog> botLog_;
+  std::FILE* botLogFile_ = nullptr;
   std::int64_t frames_ = 0;
   double played_ = 0;
   std::int64_t maxFrames_ = -1;

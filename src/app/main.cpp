@@ -23,6 +23,10 @@ int main(int argc, char** argv) {
     std::fputs(CliUsage(), stdout);
     return 0;
   }
+  if (options->version) {
+    std::puts(VersionLine().c_str());
+    return 0;
+  }
   QuitSignals::Install();
   plat::Log::SetLevel(options->logLevel);
   plat::Camera::SetScreenAspect(static_cast<float>(options->width) / static_cast<float>(options->height));

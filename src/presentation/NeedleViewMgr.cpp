@@ -220,7 +220,9 @@ void NeedleViewMgr::OnMergeNeedle(const Payload& objs) {
     if (NeedleView* v = ViewOf(info)) v->ItemGo->SetActive(false);
 
   const plat::Transform* camera = CameraViewMgr::Instance().traCamera;
-  if (m.list.size() != 3 || !camera) {
+  // Three alike, or a pair on a full board: one copy each.
+  const std::size_t n = m.list.size();
+  if (n < 2 || n > m.copies.size() || !camera) {
     EndMergeWithoutHand();
     return;
   }
@@ -228,11 +230,13 @@ void NeedleViewMgr::OnMergeNeedle(const Payload& objs) {
   const glm::vec3 f = glm::normalize(camera->forward());
   const glm::vec3 u = glm::normalize(camera->up());
   m.end = p + f * kMergeDistance;
-  for (std::size_t i = 0; i < 3; ++i) {
-    const glm::quat turn = glm::angleAxis(glm::radians(120.0f * static_cast<float>(i)), f);
+  // Evenly round the circle, the kept needle's copy straight above the merge point.
+  const float spacing = 360.0f / static_cast<float>(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const glm::quat turn = glm::angleAxis(glm::radians(spacing * static_cast<float>(i)), f);
     m.starts[i] = m.end + (turn * u) * kMergeRadius;
   }
-  for (std::size_t i = 0; i < 3; ++i) {
+  for (std::size_t i = 0; i < n; ++i) {
     // A needle placed without a pin point has no view: its copy starts on the circle.
     const NeedleView* v = ViewOf(m.list[i]);
     const glm::vec3 from = v ? v->ItemGo->transform().position() : m.starts[i];
@@ -246,7 +250,7 @@ void NeedleViewMgr::OnMergeNeedle(const Payload& objs) {
     EndMergeWithoutHand();
     return;
   }
-  for (std::uint32_t i = 0; i < 3; ++i) MergeAnimation(i);
+  for (std::uint32_t i = 0; i < n; ++i) MergeAnimation(i);
 }
 
 void NeedleViewMgr::MergeAnimation(std::uint32_t copy) {

@@ -65,7 +65,7 @@ class NeedleViewMgr : public Singleton<NeedleViewMgr> {
     std::vector<std::shared_ptr<NeedleInfo>> list;  // the kept needle first
     std::function<void()> done;
     bool doneCalled = false;
-    std::array<plat::Handle<plat::SceneObject>, 3> copies;  // the flying copies of A, B, C
+    std::array<plat::Handle<plat::SceneObject>, 3> copies;  // the flying copies of A, B (, C)
     std::array<glm::vec3, 3> starts{};  // their points on the circle round the merge point
     std::array<plat::CatmullRomPath, 3> spirals;  // from each start point into the merge point
     glm::vec3 end{0.0f};                // the merge point in front of the camera

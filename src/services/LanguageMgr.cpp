@@ -5,21 +5,24 @@
 #include "frame/bus/Send.h"
 #include "frame/util/LangProxy.h"
 #include "platform/log/Log.h"
+#include "platform/resources/JsonText.h"
 #include "platform/resources/Resources.h"
 
 bool LanguageMgr::Load(const std::string& language, std::unordered_map<std::string, std::string>& out) {
   const std::string path = "lang/" + language;
   const std::string file = path + ".json";
-  const auto bytes = plat::Resources::ReadBytes(path, ".json");
+  plat::LoadStatus status = plat::LoadStatus::Missing;
+  std::string why;
+  const auto bytes = plat::Resources::ReadBytes(path, ".json", &status, &why);
   if (!bytes) {
-    plat::Log::Error("Failed LangTable from " + file);
+    plat::Log::Error(status == plat::LoadStatus::Missing ? "Failed LangTable from " + file : file + ": " + why);
     return false;
   }
+  // The asset reader: a number out of range or a deep nesting is an error like a syntax one.
   nlohmann::json table;
-  try {
-    table = nlohmann::json::parse(*bytes, nullptr, true, true);
-  } catch (const nlohmann::json::parse_error& e) {
-    plat::Log::Error(file + ": " + e.what());
+  std::string error;
+  if (!plat::ReadJsonText(*bytes, table, error)) {
+    plat::Log::Error(file + ": " + error);
     return false;
   }
   if (!table.is_object()) {

@@ -65,7 +65,7 @@ bool LocalAdLayer::IsRewardADReady() const {
 
 bool LocalAdLayer::IsInterstitialADReady() const {
   return mode_ == Mode::Ready && !shown_ && !earned_ &&
-         sinceInterstitial_ >= timing_.interstitialInterval - kTimeEpsilon;
+         sinceInterstitial_ >= timing_.interstitialInterval - kTimeEpsilon && (!pacing_ || pacing_->Allows());
 }
 
 void LocalAdLayer::Put(Panel::Kind kind, double seconds, std::string placement, Callback done) {
@@ -89,12 +89,19 @@ void LocalAdLayer::ShowRewardAD(const std::string& placement, Callback done, Cal
 
 void LocalAdLayer::ShowInterstitialAD() {
   plat::Log::Info("Ad request: interstitial");
+  std::string why;
+  if (pacing_ && !pacing_->Allows(&why)) {
+    plat::Log::Info("Ad interstitial: held back (" + why + ")");
+    return;
+  }
   if (!IsInterstitialADReady()) {
     plat::Log::Info("Ad interstitial: not ready, skipped");
     return;
   }
+  plat::Log::Info("Ad interstitial: shown");
   Put(Panel::Kind::Interstitial, timing_.interstitialSeconds);
   sinceInterstitial_ = 0;
+  if (pacing_) pacing_->Shown();
 }
 
 AdLayer::Panel LocalAdLayer::CurrentPanel() const {
@@ -109,6 +116,7 @@ AdLayer::Panel LocalAdLayer::CurrentPanel() const {
 
 void LocalAdLayer::ClosePanel() {
   if (!shown_) return;
+  if (pacing_) pacing_->Update(0, true);  // the quiet after a panel counts from its close
   if (shown_->kind == Panel::Kind::Rewarded) {
     // The reward is lost with its callback; the ad was seen, so the next one needs loading.
     plat::Log::Info("Ad rewarded " + shown_->placement + ": closed early, no reward");
@@ -121,6 +129,7 @@ void LocalAdLayer::Update() {
   const double dt = plat::Time::unscaledDeltaTime();
   sinceInterstitial_ += dt;
   reloadLeft_ = NonNegative(reloadLeft_ - dt);
+  if (pacing_) pacing_->Update(dt, shown_.has_value());
 
   // Callbacks run last, after this layer's state is settled: they may show the next ad.
   std::vector<Callback> due = std::move(failures_);

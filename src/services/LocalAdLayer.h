@@ -1,11 +1,13 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "services/AdLayer.h"
+#include "services/InterstitialPacing.h"
 
 // The ad layer of a machine with no ad network: simulated ads on real time, drawn by the game's
 // own UI from CurrentPanel().
@@ -18,7 +20,8 @@
 //          failureSeconds and `failed` runs on the next Update.
 // Interstitials (Ready mode only) show a panel for interstitialSeconds that the player may close
 // sooner; one ad on screen at a time, and at most one interstitial per interstitialInterval
-// seconds, counted from the start of the previous one; the first may come at once.
+// seconds, counted from the start of the previous one; the first may come at once. The game
+// adds its own pacing (SetPacing) on top.
 class LocalAdLayer : public AdLayer {
  public:
   enum class Mode { Ready, None, Fail };
@@ -55,6 +58,10 @@ class LocalAdLayer : public AdLayer {
   Panel CurrentPanel() const override;
   void ClosePanel() override;
 
+  // The game's rules for its interstitials, checked after the layer's own; none by default.
+  void SetPacing(std::unique_ptr<InterstitialPacing> pacing) { pacing_ = std::move(pacing); }
+  const InterstitialPacing* pacing() const { return pacing_.get(); }
+
   Mode mode() const { return mode_; }
   const Timing& timing() const { return timing_; }
 
@@ -83,4 +90,5 @@ class LocalAdLayer : public AdLayer {
   double reloadLeft_ = 0;            // seconds until the next rewarded ad is loaded
   double sinceInterstitial_;
   std::uint64_t serial_ = 0;
+  std::unique_ptr<InterstitialPacing> pacing_;
 };

@@ -86,7 +86,9 @@ void SoundMgr::Init(SoundOptions options) {
   clips_.fill(-1);
   for (const EffectFile& e : kEffects) clips_[static_cast<std::size_t>(e.sfx)] = LoadClip(e.file, e.settings);
   music_ = LoadClip(kMusicFile, {});
-  if (music_ >= 0) mixer_.PlayMusic(music_, kMusicGain);
+  effectsOn_ = LocalSave::GetBool(EffectsOnName, true);
+  musicOn_ = LocalSave::GetBool(MusicOnName, true);
+  if (music_ >= 0 && musicOn_) mixer_.PlayMusic(music_, kMusicGain);
 
   muted_ = options.mute || LocalSave::GetBool(SoundMutedName, false);
   mixer_.SetMuted(muted_);
@@ -141,14 +143,29 @@ void SoundMgr::SetMuted(bool muted) {
   LocalSave::SetBool(SoundMutedName, muted);
 }
 
+void SoundMgr::SetEffectsOn(bool on) {
+  effectsOn_ = on;
+  if (!on) cues_.clear();
+  LocalSave::SetBool(EffectsOnName, on);
+}
+
+void SoundMgr::SetMusicOn(bool on) {
+  if (initialised_ && on != musicOn_) {
+    if (!on) mixer_.StopMusic();
+    else if (music_ >= 0) mixer_.PlayMusic(music_, kMusicGain);
+  }
+  musicOn_ = on;
+  LocalSave::SetBool(MusicOnName, on);
+}
+
 void SoundMgr::Play(Sfx sfx, float pitch) {
-  if (!initialised_ || sfx == Sfx::Count) return;
+  if (!initialised_ || !effectsOn_ || sfx == Sfx::Count) return;
   const int clip = clips_[static_cast<std::size_t>(sfx)];
   if (clip >= 0) mixer_.Play(clip, 1.0f, pitch);
 }
 
 void SoundMgr::Schedule(float delay, Sfx sfx, float pitch) {
-  if (!initialised_ || muted_) return;
+  if (!initialised_ || muted_ || !effectsOn_) return;
   cues_.push_back({delay, sfx, pitch});
 }
 

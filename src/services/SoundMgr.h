@@ -42,6 +42,8 @@ class SoundMgr : public plat::Component {
  public:
   static constexpr const char* kTypeName = "SoundMgr";
   static constexpr const char* SoundMutedName = "SoundMuted";
+  static constexpr const char* EffectsOnName = "SoundEffectsOn";
+  static constexpr const char* MusicOnName = "MusicOn";
   static constexpr int kSampleRate = 22050;
   static constexpr float kMusicGain = 0.4f;
   // The merge copies fly 0.5 s to the circle in front of the camera, then spiral 1 s into one.
@@ -63,6 +65,11 @@ class SoundMgr : public plat::Component {
   // Mutes or unmutes everything and keeps the choice in the preference store.
   void SetMuted(bool muted);
   void ToggleMute() { SetMuted(!muted_); }
+  // The settings' two switches, each kept in the store. Under a mute neither is heard.
+  bool EffectsOn() const { return effectsOn_; }
+  void SetEffectsOn(bool on);
+  bool MusicOn() const { return musicOn_; }
+  void SetMusicOn(bool on);
 
   // Hooks for the app's wiring.
   void OnButtonClick() { Play(Sfx::Tap); }
@@ -119,4 +126,6 @@ class SoundMgr : public plat::Component {
   float coinFlight_ = kDefaultCoinFlightSeconds;
   bool initialised_ = false;
   bool muted_ = false;
+  bool effectsOn_ = true;
+  bool musicOn_ = true;
 };

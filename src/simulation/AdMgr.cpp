@@ -67,6 +67,8 @@ void AdMgr::ShowFlyAdController() {
   isFlyAd = false;
   FlyAdType type = FlyAdType::Money;
   if (!isDoubleSpeed) type = static_cast<FlyAdType>(ToolMgr::Instance().RangeWithMax(0, 1));
+  // The money offer is a multiple of the income: with none it would be an ad for nothing.
+  if (type == FlyAdType::Money && !(NeedleMgr::Instance().currentNeedleSpeed > 0)) type = FlyAdType::DoubleSpeed;
   Send::SendMsg(SendType::ShowFlyAd, {type});
 }
 

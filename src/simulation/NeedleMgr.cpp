@@ -56,6 +56,7 @@ void NeedleMgr::Updata(float speed) {
   currentMoneyTime = 0;
   for (auto& [slot, info] : currentNeedleInfoDic) info->GetMoneyController(isShowFlyText);
   isShowFlyText = false;
+  if (IsFullHouse()) BattleMgr::Instance().TreatController();
 }
 
 void NeedleMgr::Announce(const std::shared_ptr<NeedleInfo>& slot, bool isNew) {
@@ -97,9 +98,12 @@ void NeedleMgr::DesignateAddNeedle(int m_level) {
 }
 
 void NeedleMgr::MergeNeedle(bool isfree) {
-  const std::vector<std::shared_ptr<NeedleInfo>> kept = MergeCandidates();
+  MergeCandidates();
   BattleInfo& record = BattleMgr::Instance().GetCurrentBattleInfo();
-  if (kept.empty() || (!isfree && !record.IsEnoughMoneyMergeNeedle()) || SimulationHooks::IsHandBusy()) return;
+  if (mergeBuffer_.empty() || (!isfree && !record.IsEnoughMoneyMergeNeedle()) || SimulationHooks::IsHandBusy()) return;
+  std::vector<std::shared_ptr<NeedleInfo>> kept;
+  kept.reserve(mergeBuffer_.size());
+  for (const NeedleInfo* n : mergeBuffer_) kept.push_back(currentNeedleInfoDic.at(n->index));
   if (!isfree) CurrencyMgr::Instance().MinusMoney(record.mergeNeedleMoney);
   for (const auto& n : kept) n->isGetMoney = false;  // no income while the animation runs
   record.UpdataMergeNeedleCount();
@@ -116,8 +120,7 @@ void NeedleMgr::MergeNeedle(bool isfree) {
     }
     *done = true;
     kept[0]->SetLevel(kept[0]->Level() + 1);
-    kept[1]->SetLevel(0);
-    kept[2]->SetLevel(0);
+    for (std::size_t i = 1; i < kept.size(); ++i) kept[i]->SetLevel(0);
     kept[0]->isGetMoney = true;
     NeedleMgr& mgr = NeedleMgr::Instance();
     mgr.RefData();
@@ -130,23 +133,55 @@ void NeedleMgr::MergeNeedle(bool isfree) {
   Send::SendMsg(SendType::MergeNeedle, {kept, complete});
 }
 
-std::vector<std::shared_ptr<NeedleInfo>> NeedleMgr::MergeCandidates() const {
+void NeedleMgr::MergeCandidates() const {
+  std::vector<NeedleInfo*>& list = mergeBuffer_;
+  // The highest level with three placed needles, the lowest slots of it.
   for (int level = MaxNeedleLevel - 1; level >= 1; --level) {
-    std::vector<std::shared_ptr<NeedleInfo>> list;
+    list.clear();
     for (const auto& [slot, info] : currentNeedleInfoDic) {
       if (info->Level() != level || !info->isGetMoney) continue;
-      list.push_back(info);
-      if (list.size() == 3) return list;
+      list.push_back(info.get());
+      if (list.size() == 3) return;
     }
   }
-  return {};
+  list.clear();
+  // A full board whose three alike are still being placed waits for them rather than pairing.
+  if (HasEmptySlot() || HasEqualBelowTop(3)) return;
+  // The lowest level with two placed needles, the lowest slots of it.
+  for (int level = 1; level < MaxNeedleLevel; ++level) {
+    list.clear();
+    for (const auto& [slot, info] : currentNeedleInfoDic) {
+      if (info->Level() != level || !info->isGetMoney) continue;
+      list.push_back(info.get());
+      if (list.size() == 2) return;
+    }
+  }
+  list.clear();
 }
 
-std::vector<NeedleInfo*> NeedleMgr::GetMergeNeedle() const {
-  std::vector<NeedleInfo*> list;
-  for (const auto& n : MergeCandidates()) list.push_back(n.get());
-  return list;
+std::span<NeedleInfo* const> NeedleMgr::GetMergeNeedle() const {
+  MergeCandidates();
+  return mergeBuffer_;
 }
+
+bool NeedleMgr::HasEmptySlot() const {
+  for (const auto& [slot, info] : currentNeedleInfoDic)
+    if (info->Level() == 0) return true;
+  return false;
+}
+
+bool NeedleMgr::HasEqualBelowTop(int count) const {
+  int perLevel[MaxNeedleLevel] = {};
+  for (const auto& [slot, info] : currentNeedleInfoDic) {
+    const int level = info->Level();
+    if (level >= 1 && level < MaxNeedleLevel && ++perLevel[level] >= count) return true;
+  }
+  return false;
+}
+
+// Judged by levels, placed or not: needles still going in will be mergeable, so their ticks are
+// no steps.
+bool NeedleMgr::IsFullHouse() const { return !HasEmptySlot() && !HasEqualBelowTop(2); }
 
 std::shared_ptr<NeedleInfo> NeedleMgr::LockSlot() const {
   for (const auto& [slot, info] : currentNeedleInfoDic)

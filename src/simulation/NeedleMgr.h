@@ -1,6 +1,7 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "frame/bus/Send.h"
@@ -12,13 +13,17 @@
 // Bus messages sent (payload layouts):
 //   AddNeedle         [0] std::shared_ptr<NeedleInfo> the slot; [1] bool true for a needle just
 //                     bought or granted, false for one re-announced when a treatment begins
-//   MergeNeedle       [0] std::vector<std::shared_ptr<NeedleInfo>> the three needles, the kept
-//                     one first; [1] std::function<void()> completes the merge; call it once,
+//   MergeNeedle       [0] std::vector<std::shared_ptr<NeedleInfo>> the needles to merge (three,
+//                     or two for a pair merge), the kept one first; [1] std::function<void()> completes the merge; call it once,
 //                     when the merge animation has finished (it acts once, for all its copies;
 //                     later calls are logged and ignored)
 //   UpdataNeedleCount []  after a merge has completed
 // Views hold the slots they were given shared, so a scene change that rebuilds the slots never
 // leaves them pointing at freed records.
+//
+// No dead ends: a full board always has a way on. With every slot filled and no three equal
+// needles below the top level, the lowest pair of equal needles merges instead (same price, same
+// step); and when not even a pair exists, every income tick of the treatment is a step.
 class NeedleMgr : public Singleton<NeedleMgr> {
  public:
   static constexpr float GetMoneyCd = 2;
@@ -46,8 +51,13 @@ class NeedleMgr : public Singleton<NeedleMgr> {
   void AddNeedle(bool isfree);
   void DesignateAddNeedle(int m_level);
   void MergeNeedle(bool isfree);
-  // The three needles a merge would take, the kept one first; empty when none qualify.
-  std::vector<NeedleInfo*> GetMergeNeedle() const;
+  // The needles a merge would take, the kept one first: three, or a pair on a full board with no
+  // three alike; empty when none qualify. A view of a buffer the next call reuses: the HUD asks
+  // on every money change, and asking allocates nothing.
+  std::span<NeedleInfo* const> GetMergeNeedle() const;
+  // No purchase can move the treatment on (no empty slot, not even a pair to merge), so every
+  // income tick of a treatment is a step.
+  bool IsFullHouse() const;
   // The first empty slot, or nullptr.
   NeedleInfo* GetLockNeedle() const;
   int GetCurrentNeedleCount() const;
@@ -60,7 +70,13 @@ class NeedleMgr : public Singleton<NeedleMgr> {
   void OnUpgradeIcome(const Payload& objs);
 
  private:
-  std::vector<std::shared_ptr<NeedleInfo>> MergeCandidates() const;
+  // Fills mergeBuffer_ with what GetMergeNeedle returns.
+  void MergeCandidates() const;
+  bool HasEmptySlot() const;
+  // Some level below the top is held by at least `count` needles, placed or not.
+  bool HasEqualBelowTop(int count) const;
   std::shared_ptr<NeedleInfo> LockSlot() const;
   void Announce(const std::shared_ptr<NeedleInfo>& slot, bool isNew);
+
+  mutable std::vector<NeedleInfo*> mergeBuffer_ = std::vector<NeedleInfo*>(3);  // capacity kept
 };

@@ -10,7 +10,8 @@
 #include "ui/WindowLookup.h"
 
 void FlyRewardWindow::ShowWindow(FlyAdType m_flyAdType, double m_money) {
-  flyAdType = m_flyAdType;
+  // Never an ad for nothing: no money to offer makes it the boost.
+  flyAdType = m_flyAdType == FlyAdType::Money && !(m_money > 0) ? FlyAdType::DoubleSpeed : m_flyAdType;
   money = m_money;
   WindowMgr::Instance().OpenWindow<FlyRewardWindow>();
 }

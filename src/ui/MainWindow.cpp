@@ -18,12 +18,14 @@
 #include "simulation/AdMgr.h"
 #include "simulation/BattleMgr.h"
 #include "simulation/CurrencyMgr.h"
+#include "simulation/MyAdManager.h"
 #include "simulation/NeedleMgr.h"
 #include "simulation/SimulationHooks.h"
 #include "simulation/TutorialMgr.h"
 #include "ui/AcupunctureWindow.h"
 #include "ui/FlyRewardWindow.h"
 #include "ui/MapWindow.h"
+#include "ui/SettingWindow.h"
 
 namespace {
 
@@ -59,10 +61,15 @@ BattleInfo& Record() { return BattleMgr::Instance().GetCurrentBattleInfo(); }
 
 bool IsTutorial(TutorialType step) { return TutorialMgr::Instance().IsEqualsTutorial(step); }
 
+// The "FREE" variants are offered once the ad manager allows them, and only while an ad can
+// play: a badge that can only answer "no video" is a dead end.
+bool AdVariants() { return AdMgr::Instance().isShowAdButton && MyAdManager::IsRewardADReady(); }
+
 // The pictures of the layout, from the "UI" atlas. They are put on in code, so a sprite the
 // atlas lacks costs that picture (with an error) and never the whole HUD.
 constexpr std::pair<const char*, const char*> kIcons[] = {
     {"Root/MainTop/imgGold/imgCoin", "Coin"},
+    {"Root/MainTop/btnSetting/icon", "Settings"},
     {"Root/MainTop/imgNeedle/Image", "NeedleLv3"},
     {"Root/MainTop/btnMap/Yes/icon", "Map"},
     {"Root/MainTop/btnMap/No/icon", "Map"},
@@ -98,6 +105,8 @@ void MainWindow::InitCtrl() {
   objTop = FindObj(root, "Root/MainTop");
   traMoneIcon = FindTr(objTop, "imgGold/imgCoin");
   txtMoney = Find<plat::ui::Text>(objTop, "imgGold/txtGold", "text label");
+  txtSpeed = Find<plat::ui::Text>(objTop, "imgGold/txtSpeed", "text label");
+  btnSetting = Find<plat::ui::Button>(objTop, "btnSetting", "button");
   txtNeedleText = Find<plat::ui::Text>(objTop, "imgNeedle/Image/txtCount", "text label");
   objChangeYesBtn = FindObj(objTop, "btnMap/Yes");
   objChangeNoBtn = FindObj(objTop, "btnMap/No");
@@ -207,6 +216,7 @@ void MainWindow::OnPreOpen() { Refresh(); }
 
 void MainWindow::InitMsg() {
   if (btnChangeYes) btnChangeYes->AddListener<&MainWindow::OnClickChangeWorldYes>(this);
+  if (btnSetting) btnSetting->AddListener<&MainWindow::OnClickSetting>(this);
   if (btnStart) btnStart->AddListener<&MainWindow::OnClickStartTreat>(this);
   if (btnAddNeedle) btnAddNeedle->AddListener<&MainWindow::OnClickAddNeedle>(this);
   if (btnAdAddNeedle) btnAdAddNeedle->AddListener<&MainWindow::OnClickAdAddNeedle>(this);
@@ -239,6 +249,7 @@ void MainWindow::InitMsg() {
 
 void MainWindow::ClearMsg() {
   if (btnChangeYes) btnChangeYes->RemoveListener<&MainWindow::OnClickChangeWorldYes>(this);
+  if (btnSetting) btnSetting->RemoveListener<&MainWindow::OnClickSetting>(this);
   if (btnStart) btnStart->RemoveListener<&MainWindow::OnClickStartTreat>(this);
   if (btnAddNeedle) btnAddNeedle->RemoveListener<&MainWindow::OnClickAddNeedle>(this);
   if (btnAdAddNeedle) btnAdAddNeedle->RemoveListener<&MainWindow::OnClickAdAddNeedle>(this);
@@ -282,6 +293,13 @@ void MainWindow::OnDestroy() {
 
 void MainWindow::Update() {
   ClickTipController();
+  // An ad becomes ready, or stops being ready, without a message.
+  if (const bool ready = AdVariants(); ready != adVariantsShown_) {
+    adVariantsShown_ = ready;
+    RefreshAddNeedle();
+    RefreshMergeNeedle();
+    RefreshUpProfit();
+  }
   // An offer whose conditions went away without a message (a granted needle that found no
   // empty slot resets the offer but announces nothing) does not stay up.
   if (IsActive(objAddLessNeedle)) {
@@ -299,6 +317,8 @@ void MainWindow::Update() {
 // ---- Buttons ------------------------------------------------------------------------------------
 
 void MainWindow::OnClickChangeWorldYes() { WindowMgr::Instance().OpenWindow<MapWindow>(); }
+
+void MainWindow::OnClickSetting() { WindowMgr::Instance().OpenWindow<SettingWindow>(); }
 
 // Only a waiting customer can be started: the button keeps listening through its slide-out, and
 // a second tap would run the bed-in sequence twice.
@@ -378,6 +398,7 @@ void MainWindow::OnUpdataTreatProgress(const Payload& objs) {
     return;
   }
   if (imgProgressFill) imgProgressFill->SetFillAmount(*fill);
+  tips_.OnTreatStep();
 }
 
 // A merge empties two slots: the add label must leave "Max" too.
@@ -449,7 +470,7 @@ void MainWindow::RefreshAddNeedle() {
   if (!slot) SetFace(addFace_, false, "Max", false);
   else if (price == 0) SetFace(addFace_, enough, "Free", false);
   else SetFace(addFace_, enough, ToolMgr::Instance().ACNum(price, false, 3), true);
-  SetActive(objAdAddNeedle, !enough && slot && AdMgr::Instance().isShowAdButton);
+  SetActive(objAdAddNeedle, !enough && slot && AdVariants());
   SetActive(objAddNeedleHand, IsTutorial(TutorialType::ClickAddNeedle));
 }
 
@@ -457,12 +478,13 @@ void MainWindow::RefreshMergeNeedle() {
   const BattleInfo& record = Record();
   const double price = record.mergeNeedleMoney;
   const bool enough = record.IsEnoughMoneyMergeNeedle();
-  const bool possible = NeedleMgr::Instance().GetMergeNeedle().size() >= 3 && !SimulationHooks::IsHandBusy();
+  // Three alike, or a pair on a full board: the same card.
+  const bool possible = !NeedleMgr::Instance().GetMergeNeedle().empty() && !SimulationHooks::IsHandBusy();
   SetActive(objMergeNeedle, possible);
   if (possible && IsTutorial(TutorialType::IdleMergerNeedle)) TutorialMgr::Instance().NextTutorial();
   if (price == 0) SetFace(mergeFace_, enough, "Free", false);
   else SetFace(mergeFace_, enough, ToolMgr::Instance().ACNum(price, false, 3), true);
-  SetActive(objAdMergeNeedle, !enough && AdMgr::Instance().isShowAdButton);
+  SetActive(objAdMergeNeedle, !enough && AdVariants());
   SetActive(objMergeNeedleHand, IsTutorial(TutorialType::ClickMergerNeedle));
 }
 
@@ -474,7 +496,7 @@ void MainWindow::RefreshUpProfit() {
   const bool yes = price < money;
   if (price == 0) SetFace(upFace_, yes, "Free", false);
   else SetFace(upFace_, yes, ToolMgr::Instance().ACNum(price, false, 3), true);
-  SetActive(objAdUpProfit, !(price < money) && AdMgr::Instance().isShowAdButton);
+  SetActive(objAdUpProfit, !(price < money) && AdVariants());
 }
 
 void MainWindow::RefreshChangeWord() {

@@ -11,6 +11,7 @@
 #include "simulation/AdType.h"
 #include "simulation/BattleState.h"
 #include "ui/BaseWindow.h"
+#include "ui/HudTips.h"
 #include "ui/RewardAdRequest.h"
 
 namespace plat {
@@ -58,6 +59,8 @@ class MainWindow : public BaseWindowWrapper<MainWindow> {
   plat::SceneObject* objTop = nullptr;
   plat::Transform* traMoneIcon = nullptr;
   plat::ui::Text* txtMoney = nullptr;
+  plat::ui::Text* txtSpeed = nullptr;        // "+12/s" under the money
+  plat::ui::Button* btnSetting = nullptr;    // the gear: opens the settings
   plat::ui::Text* txtNeedleText = nullptr;
   plat::SceneObject* objChangeYesBtn = nullptr;
   plat::SceneObject* objChangeNoBtn = nullptr;
@@ -150,6 +153,7 @@ class MainWindow : public BaseWindowWrapper<MainWindow> {
  private:
   // Buttons.
   void OnClickChangeWorldYes();
+  void OnClickSetting();
   void OnClickStartTreat();
   void OnClickAddNeedle();
   void OnClickAdAddNeedle();
@@ -220,4 +224,6 @@ class MainWindow : public BaseWindowWrapper<MainWindow> {
   plat::SceneObject* flyTrail_ = nullptr;
   RewardAdRequest ad_;
   bool freeMergePending_ = false;
+  bool adVariantsShown_ = false;  // whether the "FREE" variants were offered at the last look
+  HudTips tips_;
 };

@@ -22,7 +22,13 @@ bool RewardAdRequest::Show(AdType type, std::function<void()> grant) {
   state_->pending = true;
   const std::uint64_t serial = ++state_->serial;
   std::weak_ptr<State> weak = state_;
-  auto done = [weak, serial, grant = std::move(grant)] {
+  // Frees the request when the last copy of the success callback goes uncalled: an ad closed
+  // before its reward is dropped by the layer without a word, and must not lock the buttons.
+  auto release = std::shared_ptr<void>(nullptr, [weak, serial](void*) {
+    auto s = weak.lock();
+    if (s && s->serial == serial) s->pending = false;
+  });
+  auto done = [weak, serial, release, grant = std::move(grant)] {
     auto s = weak.lock();
     if (!s || !s->pending || s->serial != serial) return;
     s->pending = false;

@@ -7,8 +7,9 @@
 
 // One rewarded ad at a time for the window that owns this. A request made while another is
 // pending is refused, so a second tap during the ad grants nothing more; the reward runs at most
-// once, for the request still pending; a failed ad frees the window for the next request. The
-// callbacks hold no reference to the owner: once it is gone, a late callback does nothing.
+// once, for the request still pending; a failed ad, or one closed before its reward, frees the
+// window for the next request. The callbacks hold no reference to the owner: once it is gone, a
+// late callback does nothing.
 class RewardAdRequest {
  public:
   RewardAdRequest();

@@ -12,31 +12,57 @@
 namespace {
 constexpr const char* kOnColor = "#4CBF6BFF";
 constexpr const char* kOffColor = "#BCBCBCFF";
+
+// A switch reads on only when it is heard: the desktop's mute silences both.
+bool Heard(const SoundMgr* sound, bool channelOn) { return sound && !sound->IsMuted() && channelOn; }
+
+// Turning one switch on under a mute lifts the mute, and the other keeps what the player heard.
+void TurnOn(SoundMgr& sound, bool effects) {
+  if (sound.IsMuted()) {
+    sound.SetMuted(false);
+    if (effects) sound.SetMusicOn(false);
+    else sound.SetEffectsOn(false);
+  }
+  if (effects) sound.SetEffectsOn(true);
+  else sound.SetMusicOn(true);
+}
 }  // namespace
+
+void SettingWindow::FindSwitch(Switch& s, const char* row) {
+  plat::SceneObject* root = &sceneObject();
+  const std::string base = std::string("Root/") + row;
+  const std::string button = base + (std::string(row) == "Sound" ? "/btnSound" : "/btnMusic");
+  s.button = window_lookup::Child<plat::ui::Button>(WindowName(), root, button);
+  s.image = window_lookup::Child<plat::ui::Image>(WindowName(), root, button);
+  s.knob = window_lookup::Child<plat::SceneObject>(WindowName(), root, button + "/Knob");
+  s.state = window_lookup::Child<plat::ui::Text>(WindowName(), root, button + "/txtState");
+}
 
 void SettingWindow::InitCtrl() {
   plat::SceneObject* root = &sceneObject();
   btnClose = window_lookup::Child<plat::ui::Button>(WindowName(), root, "Root/btnClose");
-  btnSound = window_lookup::Child<plat::ui::Button>(WindowName(), root, "Root/Sound/btnSound");
-  imgSound = window_lookup::Child<plat::ui::Image>(WindowName(), root, "Root/Sound/btnSound");
-  objKnob = window_lookup::Child<plat::SceneObject>(WindowName(), root, "Root/Sound/btnSound/Knob");
-  txtSound = window_lookup::Child<plat::ui::Text>(WindowName(), root, "Root/Sound/btnSound/txtState");
+  FindSwitch(sound, "Sound");
+  FindSwitch(music, "Music");
   txtVersion = window_lookup::Child<plat::ui::Text>(WindowName(), root, "Root/txtVersion");
   window_lookup::SetIcons(WindowName(), root, {{"Root/btnClose", "Close"}, {"Root/imgIcon", "Settings"}});
 }
 
+void SettingWindow::ShowSwitch(const Switch& s, bool available, bool on) {
+  if (s.button) s.button->interactable = available;
+  if (s.image) s.image->SetColor(ToolMgr::Instance().HexToColor(on ? kOnColor : kOffColor));
+  if (s.state) s.state->SetText(on ? "ON" : "OFF");
+  if (s.knob) {
+    glm::vec3 p = s.knob->transform().localPosition();
+    p.x = on ? kKnobTravel : -kKnobTravel;
+    s.knob->transform().SetLocalPosition(p);
+  }
+}
+
 void SettingWindow::Refresh() {
   // Without a sound component (no boot yet) there is nothing to switch.
-  SoundMgr* sound = SoundMgr::Current();
-  const bool on = sound && !sound->IsMuted();
-  if (btnSound) btnSound->interactable = sound != nullptr;
-  if (imgSound) imgSound->SetColor(ToolMgr::Instance().HexToColor(on ? kOnColor : kOffColor));
-  if (txtSound) txtSound->SetText(on ? "ON" : "OFF");
-  if (objKnob) {
-    glm::vec3 p = objKnob->transform().localPosition();
-    p.x = on ? kKnobTravel : -kKnobTravel;
-    objKnob->transform().SetLocalPosition(p);
-  }
+  const SoundMgr* s = SoundMgr::Current();
+  ShowSwitch(sound, s != nullptr, Heard(s, s && s->EffectsOn()));
+  ShowSwitch(music, s != nullptr, Heard(s, s && s->MusicOn()));
   if (txtVersion) txtVersion->SetText(std::string("Version ") + kVersion);
 }
 
@@ -44,17 +70,30 @@ void SettingWindow::OnPreOpen() { Refresh(); }
 
 void SettingWindow::InitMsg() {
   if (btnClose) btnClose->AddListener<&SettingWindow::OnClickClose>(this);
-  if (btnSound) btnSound->AddListener<&SettingWindow::OnClickSound>(this);
+  if (sound.button) sound.button->AddListener<&SettingWindow::OnClickSound>(this);
+  if (music.button) music.button->AddListener<&SettingWindow::OnClickMusic>(this);
 }
 
 void SettingWindow::ClearMsg() {
   if (btnClose) btnClose->RemoveListener<&SettingWindow::OnClickClose>(this);
-  if (btnSound) btnSound->RemoveListener<&SettingWindow::OnClickSound>(this);
+  if (sound.button) sound.button->RemoveListener<&SettingWindow::OnClickSound>(this);
+  if (music.button) music.button->RemoveListener<&SettingWindow::OnClickMusic>(this);
 }
 
 void SettingWindow::OnClickClose() { WindowMgr::Instance().CloseWindow<SettingWindow>(); }
 
 void SettingWindow::OnClickSound() {
-  if (SoundMgr* sound = SoundMgr::Current()) sound->SetMuted(!sound->IsMuted());
+  if (SoundMgr* s = SoundMgr::Current()) {
+    if (Heard(s, s->EffectsOn())) s->SetEffectsOn(false);
+    else TurnOn(*s, true);
+  }
+  Refresh();
+}
+
+void SettingWindow::OnClickMusic() {
+  if (SoundMgr* s = SoundMgr::Current()) {
+    if (Heard(s, s->MusicOn())) s->SetMusicOn(false);
+    else TurnOn(*s, false);
+  }
   Refresh();
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "frame/boot/GameVersion.h"
 #include "ui/BaseWindow.h"
 
 namespace plat::ui {
@@ -7,18 +8,24 @@ class Image;
 class Text;
 }  // namespace plat::ui
 
-// The settings card: sound on or off (kept by the sound component in the preference store), the
-// game's version, and a close button.
+// The settings card: a switch for the sound effects and one for the music (each kept by the
+// sound component in the preference store), the game's version, and a close button.
 class SettingWindow : public BaseWindowWrapper<SettingWindow> {
  public:
-  static constexpr const char* kVersion = "1.0.0";
+  static constexpr const char* kVersion = kGameVersion;
   static constexpr float kKnobTravel = 48.0f;  // the switch's knob, from the middle either way
 
+  // One on/off switch of the card.
+  struct Switch {
+    plat::ui::Button* button = nullptr;
+    plat::ui::Image* image = nullptr;
+    plat::SceneObject* knob = nullptr;
+    plat::ui::Text* state = nullptr;
+  };
+
   plat::ui::Button* btnClose = nullptr;
-  plat::ui::Button* btnSound = nullptr;
-  plat::ui::Image* imgSound = nullptr;
-  plat::SceneObject* objKnob = nullptr;
-  plat::ui::Text* txtSound = nullptr;
+  Switch sound;  // the effects
+  Switch music;
   plat::ui::Text* txtVersion = nullptr;
 
   void Refresh();
@@ -29,4 +36,9 @@ class SettingWindow : public BaseWindowWrapper<SettingWindow> {
   void ClearMsg() override;
   void OnClickClose();
   void OnClickSound();
+  void OnClickMusic();
+
+ private:
+  void FindSwitch(Switch& s, const char* row);
+  static void ShowSwitch(const Switch& s, bool available, bool on);
 };

@@ -73,6 +73,10 @@ TEST(Cli, PathsAndWordsThatCannotBeUsedAreWrongValues) {
       {{"--save"}, "--save needs a value"},
       {{"--ads", "maybe"}, "--ads: 'maybe' is not one of ready, none, fail"},
       {{"--ads", "Ready"}, "--ads: 'Ready' is not one of ready, none, fail"},
+      {{"--bot", "smart"}, "--bot: 'smart' is not one of greedy, random, idle"},
+      {{"--bot", "greedy", "--script", "a.txt"}, "--bot and --script exclude each other: one player at a time"},
+      {{"--bot-log", "x.jsonl"}, "--bot-log needs --bot"},
+      {{"--bot", "idle", "--bot-log", ""}, "--bot-log: the path is empty"},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -84,6 +88,10 @@ TEST(Cli, PathsAndWordsThatCannotBeUsedAreWrongValues) {
   ASSERT_TRUE(o) << error;
   EXPECT_EQ(o->ads, LocalAdLayer::Mode::Fail);
   EXPECT_EQ(o->savePath, "x.db");
+  const auto bot = ParseCli({"--bot", "random", "--bot-log", "b.jsonl"}, error);
+  ASSERT_TRUE(bot) << error;
+  EXPECT_EQ(bot->bot, "random");
+  EXPECT_EQ(bot->botLogPath, "b.jsonl");
 }
 
 TEST(Cli, AdSecondsAreFiveInAWindowAndNoneWithoutUnlessGiven) {

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/TempDir.h"
+#include "ui/SettingWindow.h"
 
 namespace fs = std::filesystem;
 
@@ -134,6 +135,25 @@ TEST_F(FrontEnds, AnOffscreenRunDrawsEveryFrameAndWritesTheScreenshotAndStats) {
   EXPECT_TRUE(fs::exists(dir.File("save.db"))) << "the run ends with a save";
 }
 
+TEST_F(FrontEnds, AScreenshotOntoTheSaveIsRefusedAndTheSaveStaysADatabase) {
+  const std::string script = dir.File("shot.txt");
+  std::ofstream(script) << "frames 2\nscreenshot save.db\nquit\n";
+  const RunResult r = RunClinic(Save() + "--offscreen --log-level warning --script '" + script + "'");
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_NE(r.output.find("shot.txt:2: screenshot save.db: will not write "), std::string::npos) << r.output;
+  std::ifstream in(dir.File("save.db"), std::ios::binary);
+  std::string head(15, '\0');
+  in.read(head.data(), 15);
+  EXPECT_EQ(head, "SQLite format 3") << "the save is still the save";
+}
+
+TEST_F(FrontEnds, VersionPrintsTheSettingsWindowsVersionAndTouchesNothing) {
+  const RunResult r = RunClinic(Save() + "--version");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(r.output, std::string("Needle Clinic ") + SettingWindow::kVersion + "\n");
+  EXPECT_FALSE(fs::exists(dir.File("save.db")));
+}
+
 // The real window: an SDL2 window with its GLES context on an X server of the test's own, played
 // by a script as a player would: start a treatment, add a needle, and quit with a save.
 TEST_F(FrontEnds, TheWindowOpensPlaysATreatmentAndClosesWithASaveUnderXvfb) {
@@ -147,8 +167,8 @@ TEST_F(FrontEnds, TheWindowOpensPlaysATreatmentAndClosesWithASaveUnderXvfb) {
                            "tap Win_MainWindow/Root/MainBottom/Start\n"
                            "wait-state Treat 30\n"
                            // The mask slides out, then the purchase panel slides in: 2 s of game
-                           // time. A window's frames are real time and may be long on a loaded
-                           // machine, so wait until the panel has settled before pressing on it.
+                           // time, which --fixed-step makes frames, however slow they come (at
+                           // 20 fps, steps no longer than a loaded machine's real frames).
                            "wait 3\n"
                            "tap Win_MainWindow/Root/MainBottom/plane/Add/imgBG\n"
                            "wait 3\n"
@@ -156,7 +176,8 @@ TEST_F(FrontEnds, TheWindowOpensPlaysATreatmentAndClosesWithASaveUnderXvfb) {
                            "quit\n";
   // Under the sanitizers, leak checks stay off for this child: SDL's D-Bus session and the GL
   // driver it unloads at exit leave blocks the checker cannot attribute to any code of ours.
-  const RunResult r = RunClinic(Save() + "--seed 1 --stats --log-level warning --script '" + script + "' --screenshot '" +
+  const RunResult r = RunClinic(Save() + "--seed 1 --fixed-step --fps 20 --stats --log-level warning --script '" + script +
+                                    "' --screenshot '" +
                                     shot + "'",
                                 "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 DISPLAY=" +
                                     x.display());
@@ -171,4 +192,16 @@ TEST_F(FrontEnds, TheWindowOpensPlaysATreatmentAndClosesWithASaveUnderXvfb) {
   EXPECT_EQ(played["state"], "Treat");
   EXPECT_EQ(played["slots"][0], 1) << "the needle was bought and placed";
   EXPECT_GT(played["treatProgress"].get<double>(), 0.0);
+}
+
+TEST_F(FrontEnds, FullscreenStartsTheWindowAtTheScreensSize) {
+  Xvfb x;
+  std::string error;
+  ASSERT_TRUE(x.Start(error)) << error;
+  const std::string shot = dir.File("full.png");
+  const RunResult r = RunClinic(Save() + "--fullscreen --frames 20 --log-level warning --screenshot '" + shot + "'",
+                                "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 DISPLAY=" +
+                                    x.display());
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(PngSize(shot), std::make_pair(1024, 1024)) << "the whole of Xvfb's screen";
 }

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <fstream>
 #include <string>
 
 #include "app/automation/Script.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -27,6 +31,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"wait -1\n", "s.txt:1: '-1' is not a non-negative number (wait SECONDS)"},
         BadLine{"wait nan\n", "s.txt:1: 'nan' is not a non-negative number (wait SECONDS)"},
         BadLine{"frames 2.5\n", "s.txt:1: '2.5' is not a whole number of frames"},
+        BadLine{"frames 9223372036854775808\n", "s.txt:1: '9223372036854775808' is more frames than a run can count"},
+        BadLine{"frames 1e300\n", "s.txt:1: '1e300' is more frames than a run can count"},
+        BadLine{"wait 0x10\n", "s.txt:1: '0x10' is not a non-negative number (wait SECONDS)"},
+        BadLine{"wait inf\n", "s.txt:1: 'inf' is not a non-negative number (wait SECONDS)"},
+        BadLine{"wait +1\n", "s.txt:1: '+1' is not a non-negative number (wait SECONDS)"},
+        BadLine{"wait 1e999\n", "s.txt:1: '1e999' is not a non-negative number (wait SECONDS)"},
+        BadLine{"wait 1.\nwait .5\nwait 2e-1\ntap-screen 1,5 2\n", "s.txt:4: '1,5' is not a non-negative number (tap-screen X Y)"},
         BadLine{"tap\n", "s.txt:1: expected 'tap PATH'"},
         BadLine{"tap-screen 10\n", "s.txt:1: expected 'tap-screen X Y'"},
         BadLine{"wait-state Sleeping\n",
@@ -48,6 +59,33 @@ TEST(ScriptParse, MissingFileIsOneClearError) {
   std::string error;
   EXPECT_FALSE(LoadScript("/nonexistent/dir/s.txt", error));
   EXPECT_EQ(error, "/nonexistent/dir/s.txt: cannot read the script");
+}
+
+// What cannot be a script is refused before it is read through: a folder, a FIFO that would
+// block, a device or file that never ends or is too large to be one.
+TEST(ScriptParse, OnlyARegularFileOfAtMostOneMebibyteIsRead) {
+  TempDir dir;
+  const std::string fifo = dir.File("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string big = dir.File("big.txt");
+  std::ofstream(big) << std::string((1 << 20) - 5, '#') << "\nquit\n";  // one byte past 1 MiB
+  const std::string fits = dir.File("fits.txt");
+  std::ofstream(fits) << std::string((1 << 20) - 5, '#') << "\nqui\n";  // exactly 1 MiB
+  const struct {
+    std::string path;
+    std::string error;
+  } cases[] = {
+      {dir.path(), dir.path() + ": cannot read the script (it is a folder)"},
+      {fifo, fifo + ": cannot read the script (not a regular file)"},
+      {"/dev/zero", "/dev/zero: cannot read the script (not a regular file)"},
+      {big, big + ": a script of more than 1 MiB is not a script"},
+      {fits, fits + ":2: unknown command 'qui'"},  // read through to its last line
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(LoadScript(c.path, error)) << c.path;
+    EXPECT_EQ(error, c.error);
+  }
 }
 
 }  // namespace

@@ -70,3 +70,30 @@ TEST(ScriptRun, ARewardedAdClosedEarlyGivesNoBoost) {
   EXPECT_FALSE(closed["labels"].contains("Win_AdPanel/Root/Title"));
   EXPECT_TRUE(play::Has(closed["openWindows"], "FlyRewardWindow")) << "the offer stays for another try";
 }
+
+// A dump or screenshot aimed at the save's own files is refused, whatever name reaches them, and
+// the player's progress plays on; a dump the disk did not take fails the run.
+TEST(ScriptRun, ADumpOntoTheSaveOrOntoAFullDiskFailsTheRunAndTheSaveKeepsItsProgress) {
+  const struct {
+    const char* line;
+    const char* error;
+  } cases[] = {
+      {"dump save.db", ": it is the save's file "},
+      {"dump ./save.db-wal", ": it is the save's file "},
+      {"dump save.db-shm", ": it is the save's file "},
+      {"dump link.json", ": it is the save's file "},  // a symlink to the save
+      {"dump /dev/full", "dump /dev/full: cannot write /dev/full"},
+  };
+  for (const auto& c : cases) {
+    ClinicSandbox box;
+    box.PrepareSave([](plat::PreferenceStore& s) { s.SetString("Progress", "kept"); });
+    std::filesystem::create_symlink(box.savePath(), box.dir() / "link.json");
+    const ClinicResult r = box.Run("", std::string("wait 0.5\n") + c.line + "\nquit\n");
+    EXPECT_EQ(r.exitCode, 1) << c.line << "\n" << r.output;
+    EXPECT_NE(r.output.find(std::string("script.txt:2: ") + c.line + ": "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(c.error), std::string::npos) << c.line << "\n" << r.output;
+    const auto save = box.ReadSave();
+    EXPECT_TRUE(save.opened()) << c.line;
+    EXPECT_EQ(save.Text("Progress"), "kept") << c.line;
+  }
+}

@@ -73,16 +73,23 @@ TEST_F(D2TableMgrFixture, ParsesEveryFormatRuleAndFaultWithItsMessage) {
       {"rows in text order", "t\nId\tName\n2\tB\n1\tA\n", {{"2", "2", "B"}, {"1", "1", "A"}}, {}},
       {"cells and field names trimmed, key untrimmed", "t\n Id \t Name\n 1 \t  A  \n", {{" 1 ", "1", "A"}}, {}},
       {"two adjacent tabs make an empty cell", "t\nA\tB\tC\n7\t\tx", {{"7", "7", "", "x"}}, {}},
-      {"missing cells are empty", "t\nA\tB\tC\n1\t2", {{"1", "1", "2", ""}}, {}},
+      {"a row cut short is left out with the file, line and first missing column",
+       "t\nA\tB\tC\n1\t2\n3\t4\t5",
+       {{"3", "3", "4", "5"}},
+       {"tbl: line 3: 2 of 3 cells, no column C; the row is left out"}},
+      {"an empty last cell is a cell", "t\nA\tB\tC\n1\t2\t", {{"1", "1", "2", ""}}, {}},
       {"cells beyond the last field are ignored", "t\nA\tB\n1\t2\t3\t4", {{"1", "1", "2"}}, {}},
-      {"single cell under two fields is the empty-line fault", "t\nId\tName\n5", {}, {"这是一个空行,表:tbl , 行:3"}},
+      {"single cell under two fields is the empty-line fault", "t\nId\tName\n5", {},
+       {"tbl: line 3: 1 of 2 cells, no column Name; the row is left out", "这是一个空行,表:tbl , 行:3"}},
       {"single cell under a single field is a row", "t\nId\n5", {{"5", "5"}}, {}},
-      {"empty pieces get no line number", "t\nId\tName\n\n\n5\n", {}, {"这是一个空行,表:tbl , 行:3"}},
-      {"a blank line keeps its number", "t\nId\tName\n \t\r\n5\n", {}, {"这是一个空行,表:tbl , 行:4"}},
+      {"empty pieces get no line number", "t\nId\tName\n\n\n5\n", {},
+       {"tbl: line 3: 1 of 2 cells, no column Name; the row is left out", "这是一个空行,表:tbl , 行:3"}},
+      {"a blank line keeps its number", "t\nId\tName\n \t\r\n5\n", {},
+       {"tbl: line 4: 1 of 2 cells, no column Name; the row is left out", "这是一个空行,表:tbl , 行:4"}},
       {"duplicate text key keeps the first row",
        "t\nId\tName\n1\tA\n1\tB\n",
        {{"1", "1", "A"}},
-       {"ParseTable duplicate key, name:tbl, key:1, line:4; the first row is kept"}},
+       {"tbl: line 4: duplicate key 1; the first row is kept"}},
       {"field line missing", "t\n  \n1\tA\n2\tB", {}, {"ParseTable fieldCnt null(fieldLine: 2), name: tbl"}},
       {"title lines before the field line are never read", "x\ty\tz\nId\n3", {{"3", "3"}}, {}},
   };
@@ -118,7 +125,7 @@ TEST_F(D2TableMgrFixture, CrLfParsesLikeLfButASingleCellKeyKeepsItsCarriageRetur
 TEST_F(D2TableMgrFixture, MissingResourceGivesAnEmptyTable) {
   plat::LogCapture cap;
   EXPECT_TRUE(D2TableMgr::LoadTable(std::nullopt, 2, 3).empty());
-  const D2Table t = D2TableMgr::LoadTable(plat::TextResource{"res", "t\nId\n4\n"}, 2, 3);
+  const D2Table t = D2TableMgr::LoadTable(plat::TextResource{"res", "t\nId\n4\n", "refdata/res.txt"}, 2, 3);
   EXPECT_EQ(Rows(t), (std::vector<std::vector<std::string>>{{"4", "4"}}));
   EXPECT_EQ(cap.Count(plat::LogLevel::Error), 0);
 }
@@ -194,18 +201,21 @@ TEST_F(D2TableMgrFixture, EnumAndTextKeysFailRowsWithoutAUsableKey) {
 #include "support/HeapCounter.h"
 
 TEST_F(D2TableMgrFixture, MemoryFollowsTheTextNotRowsTimesFields) {
-  // Many fields and many short rows: storing every field of every row would take 64 MB here.
+  // Many fields and many short rows: reserving every field of every line would take 64 MB here.
+  // The short rows are refused; the whole ones keep every cell.
   std::string text = "wide\n";
   for (int f = 0; f < 2000; ++f) text += "F" + std::to_string(f) + "\t";
   text += "\n";
   for (int r = 0; r < 2000; ++r) text += std::to_string(r) + "\tx\n";
+  for (int r = 0; r < 10; ++r) text += "whole" + std::to_string(r) + "\tx" + std::string(1998, '\t') + "y\n";
   plat::LogCapture cap;
   const heap_counter::Since since;
   const D2Table t = D2TableMgr::LoadTableByText("wide", text, 2, 3);
   const long long bytes = since.bytes();
-  ASSERT_EQ(t.size(), 2000u);
+  ASSERT_EQ(t.size(), 10u);
+  EXPECT_EQ(cap.Count(plat::LogLevel::Error), 2000);
   EXPECT_EQ(t[7].Get("F1"), "x");
-  EXPECT_EQ(t[7].Get("F1999"), "");
-  EXPECT_TRUE(t[7].Has("F1999"));
+  EXPECT_EQ(t[7].Get("F1998"), "");
+  EXPECT_EQ(t[7].Get("F1999"), "y");
   EXPECT_LT(bytes, static_cast<long long>(64 * text.size()));
 }

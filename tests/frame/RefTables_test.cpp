@@ -334,6 +334,28 @@ TEST_F(RefTablesFixture, InitEndsWithEmptyTablesWhenTheResourcesAreMissing) {
   EXPECT_TRUE(cap.Contains(plat::LogLevel::Info, "RefDataMgr Init End!!!"));
 }
 
+TEST_F(RefTablesFixture, ATableCutMidLineNamesItsFileLineAndColumnAndKeepsTheWholeRows) {
+  plat::Resources::SetRoot(dir.string());
+  Write("scene", std::string(kSceneFields) + "1\t1\tA\tBack\t12\t0\n2\t2\tB\tFa");
+  Write("units", "t\nUnitsID\tPart\n0\tK\n1\tM\n2");
+  plat::LogCapture cap;
+  RefDataMgr::LoadGeneric<int, RefScene>(RefScene::cacheMap);
+  RefDataMgr::LoadGeneric<int, RefUnits>(RefUnits::cacheMap);
+  EXPECT_EQ(RefScene::cacheMap.size(), 1u);
+  EXPECT_EQ(RefUnits::cacheMap.size(), 2u);
+  EXPECT_TRUE(cap.Contains(plat::LogLevel::Error,
+                           "refdata/scene.txt: line 4: 4 of 6 cells, no column NeeleMaxCount; the row is left out"));
+  EXPECT_TRUE(cap.Contains(plat::LogLevel::Error,
+                           "refdata/units.txt: line 5: 1 of 2 cells, no column Part; the row is left out"));
+  // A row that fails its reader names the file too.
+  cap.Clear();
+  RefScene::cacheMap.clear();
+  Write("scene", std::string(kSceneFields) + "1\t1\tA\tBack\t12\t0\n");
+  Write("scene", std::string("t\nIndex\tWordId\tSceneName\tNeeleMaxCount\tUnlockMoney\n1\t1\tA\t12\t0\n"));
+  RefDataMgr::LoadGeneric<int, RefScene>(RefScene::cacheMap);
+  EXPECT_TRUE(cap.Contains(plat::LogLevel::Error, "refdata/scene.txt: row 3: ")) << cap.Lines().front().text;
+}
+
 TEST_F(RefTablesFixture, AFolderInPlaceOfATableFailsLikeAMissingFile) {
   plat::Resources::SetRoot(dir.string());
   std::filesystem::create_directories(dir / "refdata" / "scene.txt");

@@ -66,12 +66,15 @@ class GlbWriter {
     doc["animations"].push_back(std::move(anim));
   }
 
-  std::string Bytes() const {
+  // The file; `find` in the JSON text, when given, is replaced by `replace` (text no tree could
+  // be dumped to, such as a nesting deeper than the writer's own stack).
+  std::string Bytes(const std::string& find = {}, const std::string& replace = {}) const {
     nlohmann::json d = doc;
     std::string b = bin;
     while (b.size() % 4) b.push_back('\0');
     if (!b.empty() && !d.contains("buffers")) d["buffers"] = {{{"byteLength", b.size()}}};
     std::string json = d.dump();
+    if (!find.empty()) json.replace(json.find(find), find.size(), replace);
     while (json.size() % 4) json.push_back(' ');
     std::string out = "glTF";
     Put(out, 2);

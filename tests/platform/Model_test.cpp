@@ -441,6 +441,21 @@ std::vector<BadModel> BadModels() {
       {"keys backwards", WithDoc([](GlbWriter& w) {
          w.AddAnimation("Idle", {{0, "translation", {1, 0}, {0, 0, 0, 1, 1, 1}}});
        }), "backwards"},
+      {"JSON nested 15,000 levels", [] {
+         GlbWriter w;
+         w.AddNode({{"name", "N"}, {"extras", "DEEP"}});
+         return w.Bytes("\"DEEP\"", std::string(15000, '[') + std::string(15000, ']'));
+       }(), "nested deeper than 256 levels"},
+      {"glTF 3", WithDoc([](GlbWriter& w) { w.doc["asset"]["version"] = "3.0"; }), "glTF version \"3.0\""},
+      {"glTF 1", WithDoc([](GlbWriter& w) { w.doc["asset"]["version"] = "1.0"; }), "only 2.x"},
+      {"outside image", WithDoc([](GlbWriter& w) {
+         w.doc["images"] = {{{"uri", "../../etc/passwd"}}};
+         w.doc["textures"] = {{{"source", 0}}};
+         w.doc["materials"] = {{{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}}}}};
+         w.doc["meshes"][0]["primitives"][0]["material"] = 0;
+       }), "image 0 refers to the outside file \"../../etc/passwd\""},
+      {"unused outside image", WithDoc([](GlbWriter& w) { w.doc["images"] = {{{"uri", "/etc/passwd"}}}; }),
+       "/etc/passwd"},
       {"too deep", WithDoc([](GlbWriter& w) {
          int child = w.AddNode({{"name", "leaf"}});
          for (int i = 0; i < 100; ++i) child = w.AddNode({{"name", "n" + std::to_string(i)}, {"children", {child}}});
@@ -509,6 +524,10 @@ TEST_F(ModelTest, BadModelParametersFailTheAssetWithTheirPlace) {
       {R"({"file": "models/Toy", "colour": 1})", "unknown parameter \"colour\""},
       {R"({"file": "models/Toy", "attach": {}})", "\"attach\" must be an array"},
       {R"({"file": "models/Toy", "attach": [{"nameContains": "Pin"}]})", "attach[0].prefab"},
+      {R"({"file": "../outside/Toy"})", "file: the path \"../outside/Toy\" leaves the asset folder"},
+      {R"({"file": "/tmp/Toy"})", "file: the path \"/tmp/Toy\" is absolute"},
+      {R"({"file": "models/Toy", "attach": [{"nameContains": "Pin", "prefab": "prefabs/../../x"}]})",
+       "attach[0].prefab: the path \"prefabs/../../x\" leaves"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.params);

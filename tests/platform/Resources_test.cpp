@@ -5,6 +5,7 @@
 #include <fstream>
 #include <stb/stb_image_write.h>
 
+#include "platform/audio/WavReader.h"
 #include "platform/log/Log.h"
 #include "platform/resources/Resources.h"
 #include "support/FreshWorld.h"
@@ -102,6 +103,108 @@ TEST_F(ResourcesTest, SpriteFailures) {
   EXPECT_EQ(status, LoadStatus::Malformed);
   ASSERT_EQ(cap.Count(LogLevel::Error), 1);
   EXPECT_TRUE(cap.Contains(LogLevel::Error, "Atlas/Main/broken.png: cannot decode image"));
+}
+
+TEST_F(ResourcesTest, EachKindOfFileHasASizeCapCheckedBeforeReading) {
+  struct Case {
+    const char* ext;
+    std::size_t cap;
+    const char* kind;
+  };
+  const Case cases[] = {
+      {".glb", 64u << 20, "a model"},   {".wav", 16u << 20, "a sound"}, {".png", 8u << 20, "a sprite"},
+      {".json", 4u << 20, "a data file"}, {".txt", 4u << 20, "a table"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ext);
+    EXPECT_EQ(Resources::MaxBytes(c.ext), c.cap);
+    // Sparse files: the size is what counts, and nothing past it is read.
+    const std::string at = dir_ + "/big/file" + c.ext;
+    Write(std::string("big/file") + c.ext, "");
+    Write(std::string("big/fits") + c.ext, "");
+    std::filesystem::resize_file(at, c.cap + 1);
+    std::filesystem::resize_file(dir_ + "/big/fits" + c.ext, c.cap);
+    LoadStatus status = LoadStatus::Loaded;
+    std::string why;
+    EXPECT_FALSE(Resources::ReadBytes("big/file", c.ext, &status, &why));
+    EXPECT_EQ(status, LoadStatus::Malformed);
+    EXPECT_EQ(why, std::to_string(c.cap + 1) + " bytes, more than the " + std::to_string(c.cap >> 20) +
+                       " MiB allowed for " + c.kind);
+    const auto fits = Resources::ReadBytes("big/fits", c.ext, &status, &why);
+    ASSERT_TRUE(fits);
+    EXPECT_EQ(fits->size(), c.cap);
+    EXPECT_EQ(status, LoadStatus::Loaded);
+    std::filesystem::remove_all(dir_ + "/big");
+  }
+  // The loaders say so with the file's name; a sound far past 1 GB is not called cut short.
+  plat::LogCapture cap;
+  Write("sounds/huge.wav", "");
+  std::filesystem::resize_file(dir_ + "/sounds/huge.wav", 1900u << 20);
+  EXPECT_EQ(plat::WavReader::Load("sounds/huge").error,
+            "sounds/huge.wav: " + std::to_string(std::uintmax_t{1900} << 20) +
+                " bytes, more than the 16 MiB allowed for a sound");
+  Write("Atlas/big.png", "");
+  std::filesystem::resize_file(dir_ + "/Atlas/big.png", 9u << 20);
+  LoadStatus status = LoadStatus::Loaded;
+  EXPECT_FALSE(Resources::LoadSprite("Atlas/big", &status));
+  EXPECT_EQ(status, LoadStatus::Malformed);
+  EXPECT_TRUE(cap.Contains(LogLevel::Error, "Atlas/big.png: 9437184 bytes, more than the 8 MiB allowed for a sprite"));
+  Write("ui/Win_Big.json", "");
+  std::filesystem::resize_file(dir_ + "/ui/Win_Big.json", 5u << 20);
+  EXPECT_FALSE(Resources::LoadPrefab("ui/Win_Big", &status));
+  EXPECT_TRUE(cap.Contains(LogLevel::Error, "ui/Win_Big.json: 5242880 bytes, more than the 4 MiB allowed for a data file"));
+  Write("refdata/units.txt", "");
+  std::filesystem::resize_file(dir_ + "/refdata/units.txt", 5u << 20);
+  EXPECT_FALSE(Resources::LoadText("refdata/units", &status));
+  EXPECT_EQ(status, LoadStatus::Malformed);
+  EXPECT_TRUE(cap.Contains(LogLevel::Error, "refdata/units.txt: 5242880 bytes, more than the 4 MiB allowed for a table"));
+}
+
+TEST_F(ResourcesTest, AssetPathsStayInsideTheAssetFolder) {
+  // A file beside the asset folder that a path could reach.
+  const std::string outside = std::filesystem::path(dir_).filename().string();
+  std::ofstream(std::filesystem::path(dir_).parent_path() / (outside + "-secret.json")) << R"({"name": "Secret"})";
+  Write("prefabs/In.json", R"({"name": "In"})");
+  struct Case {
+    std::string path;
+    const char* problem;  // empty: fine
+  };
+  const Case cases[] = {
+      {"prefabs/In", ""},
+      {"prefabs/../prefabs/In", ""},
+      {"../" + outside + "-secret", "leaves the asset folder"},
+      {"prefabs/../../" + outside + "-secret", "leaves the asset folder"},
+      {"/etc/passwd", "is absolute"},
+      {std::string("prefabs/In\0x", 12), "NUL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::string problem = Resources::PathProblem(c.path + ".json");
+    if (!*c.problem) {
+      EXPECT_EQ(problem, "");
+      EXPECT_TRUE(Resources::LoadPrefab(c.path));
+      continue;
+    }
+    EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    EXPECT_NE(problem.find("the path \"" + c.path + ".json\""), std::string::npos) << problem;
+    plat::LogCapture cap;
+    LoadStatus status = LoadStatus::Loaded;
+    EXPECT_FALSE(Resources::LoadPrefab(c.path, &status));
+    EXPECT_EQ(status, LoadStatus::Malformed);
+    EXPECT_TRUE(cap.Contains(LogLevel::Error, c.problem));
+    EXPECT_FALSE(Resources::LoadSprite(c.path, &status));
+    EXPECT_EQ(status, LoadStatus::Malformed);
+    EXPECT_FALSE(Resources::LoadText(c.path, &status));
+    EXPECT_EQ(status, LoadStatus::Malformed);
+    EXPECT_NE(plat::WavReader::Load(c.path).error.find(c.problem), std::string::npos);
+  }
+  // A template out of the folder fails the file that names it, with the path.
+  Write("prefabs/Uses.json", R"({"template": "../)" + outside + R"(-secret"})");
+  plat::LogCapture cap;
+  EXPECT_FALSE(Resources::LoadPrefab("prefabs/Uses"));
+  EXPECT_TRUE(cap.Contains(LogLevel::Error, "prefabs/Uses.json: template: the path \"../" + outside +
+                                                "-secret.json\" leaves the asset folder"));
+  std::filesystem::remove(std::filesystem::path(dir_).parent_path() / (outside + "-secret.json"));
 }
 
 TEST_F(ResourcesTest, TextStillLoadsAsBefore) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <glm/geometric.hpp>
 
 #include "platform/scene/Scene.h"
@@ -272,4 +274,92 @@ TEST_F(SceneFixture, WhatIsMadeUnderADyingOrDestroyedObjectGoesWithIt) {
   EXPECT_EQ(Scene::Current().liveComponentCount(), 0u);
   Scene::Current().FlushDestroyed();
   Scene::Current().UpdateComponents();
+}
+
+namespace {
+// What the kept flag must equal: the object and every ancestor active themselves.
+bool WalkedActive(const SceneObject* o) {
+  for (; o; o = o->parent())
+    if (!o->activeSelf()) return false;
+  return true;
+}
+
+struct EnableCounter : plat::Component {
+  int enables = 0, disables = 0;
+  bool activeSeenInOnEnable = false;
+  void OnEnable() override {
+    ++enables;
+    activeSeenInOnEnable = sceneObject().activeInHierarchy();
+  }
+  void OnDisable() override { ++disables; }
+};
+}  // namespace
+
+// A tree of three levels under two roots, rearranged step by step: after each step every object's
+// kept flag equals the walk up its parents, and the hooks saw the new state.
+TEST_F(SceneFixture, TheKeptActiveFlagFollowsEverySetActiveAndSetParent) {
+  SceneObject* r1 = SceneObject::Create("R1");
+  SceneObject* r2 = SceneObject::Create("R2");
+  SceneObject* a = SceneObject::Create("A", r1);
+  SceneObject* b = SceneObject::Create("B", a);
+  SceneObject* c = SceneObject::Create("C", b);
+  auto* counter = c->AddComponent<EnableCounter>();
+  std::vector<SceneObject*> all{r1, r2, a, b, c};
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+  };
+  const std::vector<Step> steps{
+      {"a off", [&] { a->SetActive(false); }},
+      {"b off under an inactive a", [&] { b->SetActive(false); }},
+      {"a on, b still off", [&] { a->SetActive(true); }},
+      {"b on", [&] { b->SetActive(true); }},
+      {"r2 off", [&] { r2->SetActive(false); }},
+      {"a moved under the inactive r2", [&] { a->SetParent(r2); }},
+      {"a new child of b, under the inactive r2", [&] { all.push_back(SceneObject::Create("D", b)); }},
+      {"b moved to the root", [&] { b->SetParent(nullptr); }},
+      {"b back under a, under the inactive r2", [&] { b->SetParent(a, false); }},
+      {"r2 on", [&] { r2->SetActive(true); }},
+      {"c off then moved to r1", [&] { c->SetActive(false); c->SetParent(r1); }},
+      {"c on under r1", [&] { c->SetActive(true); }},
+  };
+  for (const Step& s : steps) {
+    s.run();
+    for (SceneObject* o : all) EXPECT_EQ(o->activeInHierarchy(), WalkedActive(o)) << s.what << ": " << o->name();
+  }
+  // c went off and on again with each change of its parents' state; each OnEnable saw it active.
+  EXPECT_EQ(counter->enables, counter->disables + 1);
+  EXPECT_GT(counter->disables, 2);
+  EXPECT_TRUE(counter->activeSeenInOnEnable);
+  SceneObject::Destroy(a);
+  EXPECT_FALSE(b->activeInHierarchy()) << "destroyed with its parent";
+}
+
+namespace {
+struct StartOnly : plat::Component {
+  std::vector<std::string>* log = nullptr;
+  void Start() override { log->push_back("S.Start"); }
+};
+}  // namespace
+
+// Components without an update of their own leave the frame pass, yet still start when they first
+// become active, and the others keep their creation order.
+TEST_F(SceneFixture, ComponentsWithoutAnUpdateStillStartAndTheOthersKeepTheirOrder) {
+  SceneObject* hidden = SceneObject::Create("Hidden");
+  hidden->SetActive(false);
+  SceneObject* obj = SceneObject::Create("O");
+  auto* first = obj->AddComponent<Recorder>();
+  first->log = &log;
+  first->tag = "1";
+  auto* late = hidden->AddComponent<StartOnly>();
+  late->log = &log;
+  obj->AddComponent<StartOnly>()->log = &log;
+  auto* second = obj->AddComponent<Recorder>();
+  second->log = &log;
+  second->tag = "2";
+  for (int i = 0; i < 3; ++i) Scene::Current().UpdateComponents();
+  hidden->SetActive(true);
+  Scene::Current().UpdateComponents();
+  EXPECT_EQ(log, (std::vector<std::string>{"1.Start", "1.Update", "S.Start", "2.Start", "2.Update", "1.Update",
+                                           "2.Update", "1.Update", "2.Update", "1.Update", "S.Start", "2.Update"}));
 }

@@ -51,18 +51,24 @@ class UiLayoutTest : public ::testing::Test {
   SceneObject* layer = nullptr;
 };
 
-TEST_F(UiLayoutTest, ScalerFitsTheWholeReferenceAndGrowsTheLongerSide) {
+TEST_F(UiLayoutTest, ScalerFitsTheWholeReferenceInPortraitAndAColumnInLandscape) {
   struct Case {
     glm::vec2 screen;
     float scale;
     glm::vec2 canvas;
+    float safeTop;  // canvas units
   };
+  const float column = CanvasScaler::kColumnHeight;
   const std::vector<Case> cases = {
-      {{750, 1334}, 1.0f, {750, 1334}},    // the reference itself
-      {{1500, 2668}, 2.0f, {750, 1334}},   // the same shape, twice as dense
-      {{750, 2000}, 1.0f, {750, 2000}},    // a taller phone: more height
-      {{1500, 1334}, 1.0f, {1500, 1334}},  // a wide window: more width
-      {{450, 800}, 800.0f / 1334.0f, {450.0f * 1334.0f / 800.0f, 1334}},
+      {{750, 1334}, 1.0f, {750, 1334}, 0},    // the reference itself
+      {{1500, 2668}, 2.0f, {750, 1334}, 0},   // the same shape, twice as dense
+      {{750, 1500}, 1.0f, {750, 1500}, 0},    // exactly 2:1: no notch strip yet
+      {{750, 2000}, 1.0f, {750, 2000}, 70},   // a taller phone: more height, 3.5 % kept clear
+      {{1080, 2340}, 1.44f, {750, 1625}, 2340 * 0.035f / 1.44f},
+      {{450, 800}, 800.0f / 1334.0f, {450.0f * 1334.0f / 800.0f, 1334}, 0},
+      // Wider than tall: a portrait column at full height, the room on both sides.
+      {{1500, 1334}, 1334 / column, {750, column}, 0},
+      {{800, 600}, 600 / column, {750, column}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.screen.x << "x" << c.screen.y);
@@ -70,8 +76,16 @@ TEST_F(UiLayoutTest, ScalerFitsTheWholeReferenceAndGrowsTheLongerSide) {
     const glm::vec2 canvas = CanvasScaler::CanvasSizeFor(c.screen);
     EXPECT_NEAR(canvas.x, c.canvas.x, 1e-2f);
     EXPECT_NEAR(canvas.y, c.canvas.y, 1e-2f);
+    EXPECT_NEAR(CanvasScaler::SafeTopFor(c.screen), c.safeTop, 1e-2f);
+    const UiRect layers = CanvasScaler::LayerRectFor(c.screen);
+    EXPECT_NEAR(layers.max.y, canvas.y * 0.5f - c.safeTop, 1e-2f);
+    EXPECT_NEAR(layers.min.y, -canvas.y * 0.5f, 1e-2f);
+    // The column never spills out of the window, and the layers always hold the reference's
+    // width and at least the column's height.
+    EXPECT_LE(canvas.x * c.scale, c.screen.x + 1e-2f);
+    EXPECT_LE(canvas.y * c.scale, c.screen.y + 1e-2f);
     EXPECT_GE(canvas.x, CanvasScaler::kReference.x - 1e-3f);
-    EXPECT_GE(canvas.y, CanvasScaler::kReference.y - 1e-3f);
+    EXPECT_GE(layers.size().y, column - 1e-3f);
   }
 }
 
@@ -96,12 +110,13 @@ TEST_F(UiLayoutTest, AnchorsPivotAndSizeAtTwoScreenSizes) {
   ExpectRect(Px(corner), {40, 60}, {440, 260});
   ExpectRect(Px(edge), {370, 1484}, {470, 1584});
 
-  // A taller screen: the bar stays at the top edge, the corner button at its corner, the panel
-  // at the centre, and their anchored positions do not change.
+  // A taller screen: the bar stays at the top edge (below the 70 px strip a screen past 2:1
+  // keeps clear for a notch), the corner button at its corner, the panel at the centre of what
+  // is left, and their anchored positions do not change.
   UiRoot::SetScreenSize({750, 2000});
-  ExpectRect(Px(bar), {0, 1880}, {750, 2000});
+  ExpectRect(Px(bar), {0, 1810}, {750, 1930});
   ExpectRect(Px(corner), {20, 30}, {220, 130});
-  ExpectRect(Px(panel), {175, 950}, {575, 1250});
+  ExpectRect(Px(panel), {175, 915}, {575, 1215});
   EXPECT_FLOAT_EQ(barRt->anchoredPosition().y, 0.0f);
   EXPECT_FLOAT_EQ(corner->GetComponent<RectTransform>()->anchoredPosition().x, 20.0f);
 
@@ -200,7 +215,7 @@ TEST_F(UiLayoutTest, TweensMoveAnchoredPositionsAndFadeWidgets) {
     plat::Tweens::Update();
   }
   EXPECT_EQ(img->color.a, 0.0f);
-  ExpectRect(Px(bar), {325, 2000 - 175 - 50}, {425, 2000 - 175 + 50});
+  ExpectRect(Px(bar), {325, 1930 - 175 - 50}, {425, 1930 - 175 + 50});  // below the notch strip
   plat::Tweens::ResetForTests();
   plat::Time::ResetForTests();
 }
@@ -221,7 +236,8 @@ TEST_F(UiLayoutTest, ScreenToLocalAtTwoScreenSizes) {
   const std::vector<Case> cases = {
       {{750, 1334}, {375 + 100, 667 + 50}, {100, 50}, {0, 50}},
       {{1500, 2668}, {750 + 200, 1334 + 100}, {100, 50}, {0, 50}},
-      {{750, 2000}, {375 - 75, 1000 + 300}, {-75, 300}, {-175, 300}},
+      // Past 2:1 the layers leave a 70 px notch strip at the top: their centre is 35 px lower.
+      {{750, 2000}, {375 - 75, 1000 + 300}, {-75, 335}, {-175, 335}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.screen.x << "x" << c.screen.y);

@@ -311,6 +311,51 @@ TEST_F(NeedleViews, AMergeFliesThreeCopiesCompletesOnceAndShowsTheRaisedLevel) {
   EXPECT_TRUE(PoolHasNoDuplicates());
 }
 
+// A full board with no three alike merges its lowest pair: two copies, opposite each other on
+// the circle, the kept needle's straight above the merge point.
+TEST_F(NeedleViews, APairMergeFliesTwoCopiesAndRaisesTheKeptNeedle) {
+  Fill({{1, 6}, {2, 4}, {3, 1}, {4, 2}, {5, 3}, {6, 5}, {7, 4}, {8, 7}, {9, 8}, {10, 9}, {11, 9}, {12, 9}});
+  Treat();
+  PlaceAll();
+  bus.Clear();
+  Merge();
+  ASSERT_TRUE(Views().isAnimator);
+  EXPECT_FALSE(Pin(2)->activeSelf());
+  EXPECT_FALSE(Pin(7)->activeSelf());
+  EXPECT_TRUE(Pin(1)->activeSelf());
+
+  const plat::Transform& camera = *CameraViewMgr::Instance().traCamera;
+  const glm::vec3 end = camera.position() + glm::normalize(camera.forward()) * 0.8f;
+  const glm::vec3 above = end + glm::normalize(camera.up()) * 0.1f;
+  std::vector<SceneObject*> copies = Active("Needle(Clone)");
+  ASSERT_EQ(copies.size(), 2u);
+  for (SceneObject* c : copies) EXPECT_EQ(Shown(CollectLevelModels(c, "Needle_")), std::vector<int>{4});
+  pw::Run(0.5f);
+  float nearestAbove = 1;
+  for (SceneObject* c : copies) {
+    EXPECT_NEAR(glm::distance(c->transform().position(), end), 0.1f, 1e-4f);
+    nearestAbove = std::min(nearestAbove, glm::distance(c->transform().position(), above));
+  }
+  EXPECT_NEAR(nearestAbove, 0, 1e-4f);
+  EXPECT_NEAR(glm::distance(copies[0]->transform().position(), copies[1]->transform().position()), 0.2f, 1e-4f);
+
+  pw::Run(1.0f + pw::kStep);
+  EXPECT_EQ(Pooled("Needle(Clone)"), 2u);
+  std::vector<SceneObject*> merged = Active("Needle(Clone)");
+  ASSERT_EQ(merged.size(), 1u);
+  EXPECT_EQ(Shown(CollectLevelModels(merged[0], "Needle_")), std::vector<int>{5});
+  PlaceAll();
+  pw::Run(2);
+  EXPECT_EQ(bus.Count(SendType::UpdataNeedleCount), 1);
+  EXPECT_EQ(SlotLevels(), (std::vector<int>{6, 5, 1, 2, 3, 5, 0, 7, 8, 9, 9, 9}));
+  EXPECT_EQ(Shown(2), std::vector<int>{5});
+  EXPECT_TRUE(Pin(2)->activeSelf());
+  EXPECT_FALSE(Pin(7)->activeSelf());
+  EXPECT_FLOAT_EQ(BattleMgr::Instance().currentTreatTime, BattleMgr::kTreatStep);
+  EXPECT_TRUE(Active("Needle(Clone)").empty());
+  EXPECT_TRUE(PoolHasNoDuplicates());
+}
+
 // Clear (as the HUD does at the end of a treatment) at each phase of a merge.
 class ClearDuringMerge : public NeedleViews, public ::testing::WithParamInterface<float> {};
 

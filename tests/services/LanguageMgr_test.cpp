@@ -70,11 +70,13 @@ TEST_F(LanguageMgrTest, ASwitchOfLanguageReappliesBoundLabels) {
 
 TEST_F(LanguageMgrTest, BadTablesAreReportedWithTheirFile) {
   struct Case {
-    const char* text;
+    std::string text;
     const char* error;
   };
   const Case cases[] = {
-      {R"({"Hello": "Hi",})", "lang/en.json: [json.exception.parse_error"},
+      {R"({"Hello": "Hi",})", "lang/en.json: line 1, column 16: syntax error"},
+      {R"({"Hello": 1e999})", "lang/en.json: line 1, column 11: number overflow"},
+      {std::string(300, '[') + std::string(300, ']'), "lang/en.json: objects and arrays nested deeper than 256"},
       {R"(["Hello"])", "lang/en.json: expected one object of key: text"},
       {R"({"Hello": 5})", "lang/en.json: \"Hello\": expected a text"},
   };

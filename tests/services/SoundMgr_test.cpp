@@ -213,6 +213,35 @@ TEST_F(SoundMgrTest, MuteSilencesEverythingAndIsKeptInTheStore) {
   EXPECT_GT(Peak(written), 0);
 }
 
+// The settings' two switches: each silences only its own kind, and the next run keeps them.
+TEST_F(SoundMgrTest, EffectsAndMusicSwitchApartAndAreKept) {
+  struct Case {
+    bool effects, music;
+  };
+  for (const Case c : {Case{false, true}, Case{true, false}, Case{false, false}}) {
+    SCOPED_TRACE(testing::Message() << "effects " << c.effects << " music " << c.music);
+    Reset();
+    for (int run = 0; run < 2; ++run) {
+      SoundMgr& s = Start(Recorded());
+      if (run == 0) {
+        s.SetEffectsOn(c.effects);
+        s.SetMusicOn(c.music);
+      }
+      EXPECT_EQ(s.EffectsOn(), c.effects);
+      EXPECT_EQ(s.MusicOn(), c.music);
+      written.clear();
+      Send::SendMsg(SendType::UpgradeIcome);
+      s.OnButtonClick();
+      EXPECT_EQ(Sounding(s).count(Sfx::IncomeUp), c.effects ? 1u : 0u);
+      EXPECT_EQ(Sounding(s).count(Sfx::Tap), c.effects ? 1u : 0u);
+      EXPECT_EQ(s.mixer().music() >= 0, c.music);
+      for (int f = 0; f < 30; ++f) Frame();
+      EXPECT_EQ(Peak(written) > 0, c.effects || c.music);
+      Stop(s);
+    }
+  }
+}
+
 // --mute is for this run: silent, and the stored choice stays as the player left it.
 TEST_F(SoundMgrTest, MuteFlagDoesNotTouchTheStore) {
   SoundOptions o = Recorded();

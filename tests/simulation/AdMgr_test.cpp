@@ -125,6 +125,7 @@ TEST_F(AdMgrTest, FlyAdEverySixtySecondsThenWaitsForStopFlyAd) {
 
 TEST_F(AdMgrTest, FlyAdOffersBothKindsButOnlyMoneyDuringTheRewardedBoost) {
   plat::Random::Seed(11);
+  NeedleMgr::Instance().currentNeedleSpeed = 0.5;  // one needle's income to offer
   std::set<FlyAdType> plain;
   for (int i = 1; i <= 30; ++i) {
     RunUntil(SendType::ShowFlyAd, i);
@@ -138,6 +139,18 @@ TEST_F(AdMgrTest, FlyAdOffersBothKindsButOnlyMoneyDuringTheRewardedBoost) {
     // The boost speeds the game, not this countdown.
     ExpectNear(RunUntil(SendType::ShowFlyAd, i), 60);
     EXPECT_EQ(PayloadAt<FlyAdType>(bus.Last(SendType::ShowFlyAd), 0), FlyAdType::Money);
+    Ad().StopFlyAd();
+  }
+}
+
+// The money offer is 180 times the income: with no needle it would be an ad for nothing.
+TEST_F(AdMgrTest, WithNoIncomeTheFlyAdOffersTheBoost) {
+  plat::Random::Seed(11);
+  ASSERT_EQ(NeedleMgr::Instance().currentNeedleSpeed, 0);
+  for (int i = 1; i <= 20; ++i) {
+    if (i > 10) Ad().StartDoubleSpeed();  // during the boost the offer would be money
+    RunUntil(SendType::ShowFlyAd, i);
+    EXPECT_EQ(PayloadAt<FlyAdType>(bus.Last(SendType::ShowFlyAd), 0), FlyAdType::DoubleSpeed) << "offer " << i;
     Ad().StopFlyAd();
   }
 }

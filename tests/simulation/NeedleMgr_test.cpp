@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <functional>
+#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -31,7 +32,7 @@ class NeedleMgrTest : public SimFixture {
     }
     N().RefData();
   }
-  static std::vector<int> Indices(const std::vector<NeedleInfo*>& list) {
+  static std::vector<int> Indices(std::span<NeedleInfo* const> list) {
     std::vector<int> out;
     for (const NeedleInfo* n : list) out.push_back(n->index);
     return out;
@@ -195,6 +196,114 @@ TEST_F(NeedleMgrTest, MergeTakesTheHighestLevelWithThreePlacedNeedlesInTheLowest
     levels.resize(c.slots.size());
     EXPECT_EQ(levels, c.levelsAfter);
   }
+}
+
+// Placed needles of the given levels in slots 1, 2, ...; the rest of the board empty.
+std::vector<SlotSetup> Placed(const std::vector<int>& levels) {
+  std::vector<SlotSetup> out;
+  for (int level : levels) out.push_back({level, level > 0});
+  return out;
+}
+
+TEST_F(NeedleMgrTest, AFullBoardWithoutThreeAlikeMergesItsLowestPair) {
+  static_assert(SimScenes::kScene1Slots == 12);
+  std::vector<SlotSetup> lowestUnplaced = Placed({7, 5, 5, 3, 7, 3, 6, 2, 2, 1, 6, 1});
+  lowestUnplaced[9].earning = false;
+  std::vector<SlotSetup> tripleUnplaced = Placed({4, 4, 4, 1, 1, 2, 3, 5, 6, 7, 8, 9});
+  tripleUnplaced[2].earning = false;
+  const MergeCase cases[] = {
+      {"the lowest pair, its lowest slots",
+       Placed({7, 5, 5, 3, 7, 3, 6, 2, 2, 1, 6, 1}),
+       {10, 12},
+       {7, 5, 5, 3, 7, 3, 6, 2, 2, 2, 6, 0}},
+      {"a pair still being placed gives way to the next one", lowestUnplaced, {8, 9}, {7, 5, 5, 3, 7, 3, 6, 3, 0, 1, 6, 1}},
+      {"three alike win over a lower pair",
+       Placed({1, 1, 2, 2, 3, 3, 3, 4, 5, 6, 7, 8}),
+       {5, 6, 7},
+       {1, 1, 2, 2, 4, 0, 0, 4, 5, 6, 7, 8}},
+      {"three alike still being placed: no pair meanwhile", tripleUnplaced, {}, {4, 4, 4, 1, 1, 2, 3, 5, 6, 7, 8, 9}},
+      {"a pair of the top level never merges",
+       Placed({9, 9, 1, 2, 3, 4, 5, 6, 7, 8, 9, 9}),
+       {},
+       {9, 9, 1, 2, 3, 4, 5, 6, 7, 8, 9, 9}},
+      {"a pair of level 8 becomes a 9",
+       Placed({8, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 8}),
+       {1, 12},
+       {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 0}},
+      {"with an empty slot a pair waits for a third", Placed({1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 0}), {}, {1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 0}},
+  };
+  for (const MergeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetSlots(c.slots);
+    EXPECT_EQ(Indices(N().GetMergeNeedle()), c.taken);
+    auto [list, complete] = StartMerge(true);
+    EXPECT_EQ(Indices(list), c.taken);
+    if (complete) complete();
+    EXPECT_EQ(SlotLevels(), c.levelsAfter);
+  }
+}
+
+// Everything a merge of three does, with two: the price, the pause in earning, one step, one
+// completion.
+TEST_F(NeedleMgrTest, APairMergeIsPaidAndCompletedLikeAnyMerge) {
+  SetSlots(Placed({3, 1, 2, 4, 5, 6, 7, 8, 9, 9, 9, 1}));
+  StartTreat();
+  PlaceNeedles();
+  SetMoney(1000);
+  Record().UpdataMergeNeedleCount();  // the next merge costs 300
+  auto [list, complete] = StartMerge(false);
+  ASSERT_EQ(Indices(list), (std::vector<int>{2, 12}));
+  EXPECT_EQ(Money(), 700);
+  EXPECT_EQ(Record().MergeNeedleCount(), 2);
+  EXPECT_FALSE(Slot(2).isGetMoney);
+  EXPECT_FALSE(Slot(12).isGetMoney);
+  EXPECT_TRUE(N().GetMergeNeedle().empty()) << "merging needles cannot be chosen again";
+  bus.Clear();
+  std::function<void()> copy = complete;
+  complete();
+  log.Clear();
+  copy();
+  EXPECT_EQ(log.Count(plat::LogLevel::Warning), 1) << "a second completion is ignored";
+  EXPECT_EQ(Slot(2).Level(), 2);
+  EXPECT_TRUE(Slot(2).isGetMoney);
+  EXPECT_EQ(Slot(12).Level(), 0);
+  EXPECT_EQ(N().currentNeedleCount, 11);
+  EXPECT_EQ(BattleMgr::Instance().currentTreatTime, 9) << "one step";
+  EXPECT_EQ(bus.Count(SendType::UpdataNeedleCount), 1);
+  EXPECT_EQ(N().GetLockNeedle(), &Slot(12));
+}
+
+// With no empty slot and no pair below the top, nothing a player buys moves the treatment on:
+// the income ticks do, one step each, and twenty of them end it.
+TEST_F(NeedleMgrTest, EveryIncomeTickOfAFullHouseIsAStep) {
+  struct Case {
+    const char* name;
+    std::vector<int> levels;
+    bool fullHouse;
+  };
+  const Case cases[] = {
+      {"the end game: four at the top and one of each below", {9, 1, 9, 2, 3, 9, 4, 5, 6, 9, 7, 8}, true},
+      {"all at the top", std::vector<int>(12, 9), true},
+      {"a pair to merge", {9, 1, 9, 2, 3, 9, 4, 5, 6, 9, 7, 7}, false},
+      {"an empty slot", {9, 1, 9, 2, 3, 9, 4, 5, 6, 9, 7, 0}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetSlots(Placed(c.levels));
+    EXPECT_EQ(N().IsFullHouse(), c.fullHouse);
+    StartTreat();
+    PlaceNeedles();
+    BattleMgr::Instance().currentTreatTime = 0;
+    Run(2.0f * 19, 0.25f);
+    EXPECT_EQ(BattleMgr::Instance().currentTreatTime, c.fullHouse ? 9 * 19 : 0);
+    Run(2.0f, 0.25f);
+    EXPECT_EQ(BattleMgr::Instance().battleState, c.fullHouse ? BattleState::GoDownBed : BattleState::Treat);
+  }
+  // Not earning yet is no reason: needles still going in are judged by their levels.
+  SetSlots(Placed({1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 9, 9}));
+  Slot(2).isGetMoney = false;
+  EXPECT_TRUE(N().GetMergeNeedle().empty());
+  EXPECT_FALSE(N().IsFullHouse()) << "the pair merges once it is in";
 }
 
 TEST_F(NeedleMgrTest, AMergeHoldsItsNeedlesUntilTheViewsComplete) {

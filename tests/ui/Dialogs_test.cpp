@@ -320,25 +320,51 @@ TEST_F(DialogsTest, SettingsSwitchTheSoundAndShowTheVersion) {
   SettingWindow& settings = *SettingWindow::Instance();
   Run(0.3f);
   EXPECT_EQ(settings.txtVersion->text(), std::string("Version ") + SettingWindow::kVersion);
-  EXPECT_EQ(settings.txtSound->text(), "ON");
-  Tap(settings.btnSound);
-  EXPECT_TRUE(sound->IsMuted());
-  EXPECT_EQ(settings.txtSound->text(), "OFF");
-  EXPECT_EQ(settings.objKnob->transform().localPosition().x, -SettingWindow::kKnobTravel);
-  EXPECT_EQ(settings.imgSound->color, ToolMgr::Instance().HexToColor("#BCBCBCFF"));
-  Tap(settings.btnSound);
-  EXPECT_FALSE(sound->IsMuted());
-  EXPECT_EQ(settings.txtSound->text(), "ON");
+  const auto expectSwitch = [](const SettingWindow::Switch& s, bool on) {
+    EXPECT_EQ(s.state->text(), on ? "ON" : "OFF");
+    EXPECT_EQ(s.knob->transform().localPosition().x, on ? SettingWindow::kKnobTravel : -SettingWindow::kKnobTravel);
+    EXPECT_EQ(s.image->color, ToolMgr::Instance().HexToColor(on ? "#4CBF6BFF" : "#BCBCBCFF"));
+  };
+  expectSwitch(settings.sound, true);
+  expectSwitch(settings.music, true);
 
-  // Without a sound component the switch shows off and does not move.
+  // Each switch moves its own kind of sound only, and the store keeps it.
+  Tap(settings.sound.button);
+  EXPECT_FALSE(sound->EffectsOn());
+  EXPECT_TRUE(sound->MusicOn());
+  EXPECT_FALSE(LocalSave::GetBool(SoundMgr::EffectsOnName, true));
+  expectSwitch(settings.sound, false);
+  expectSwitch(settings.music, true);
+  Tap(settings.music.button);
+  EXPECT_FALSE(sound->MusicOn());
+  EXPECT_FALSE(LocalSave::GetBool(SoundMgr::MusicOnName, true));
+  expectSwitch(settings.music, false);
+  Tap(settings.sound.button);
+  EXPECT_TRUE(sound->EffectsOn());
+  expectSwitch(settings.sound, true);
+  expectSwitch(settings.music, false);
+
+  // Under the desktop's mute both read off; turning one on lifts the mute for that one alone.
+  Tap(settings.music.button);
+  sound->SetMuted(true);
+  settings.Refresh();
+  expectSwitch(settings.sound, false);
+  expectSwitch(settings.music, false);
+  Tap(settings.music.button);
+  EXPECT_FALSE(sound->IsMuted());
+  expectSwitch(settings.music, true);
+  expectSwitch(settings.sound, false);
+
+  // Without a sound component the switches show off and do not move.
   Tap(settings.btnClose);
   Run(0.3f);
   EXPECT_FALSE(IsOpen("SettingWindow"));
   plat::SceneObject::Destroy(boot);
   WindowMgr::Instance().OpenWindow<SettingWindow>();
   Run(0.3f);
-  EXPECT_EQ(settings.txtSound->text(), "OFF");
-  EXPECT_FALSE(settings.btnSound->interactable);
+  EXPECT_EQ(settings.sound.state->text(), "OFF");
+  EXPECT_FALSE(settings.sound.button->interactable);
+  EXPECT_FALSE(settings.music.button->interactable);
 }
 
 // ---- Every dialog's layout --------------------------------------------------------------------

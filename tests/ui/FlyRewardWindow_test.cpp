@@ -26,6 +26,7 @@ class FlyRewardTest : public DialogTest {
   }
 };
 
+// A money offer of nothing is made the boost: an ad is never worth nothing.
 TEST_F(FlyRewardTest, ShowsTheOfferItWasOpenedWith) {
   struct Case {
     FlyAdType type;
@@ -33,7 +34,7 @@ TEST_F(FlyRewardTest, ShowsTheOfferItWasOpenedWith) {
     const char* title;
     const char* label;  // of the money, when shown
   };
-  for (const Case& c : {Case{FlyAdType::Money, 1234, "MONEY", "1.23K"}, Case{FlyAdType::Money, 0, "MONEY", "0"},
+  for (const Case& c : {Case{FlyAdType::Money, 1234, "MONEY", "1.23K"}, Case{FlyAdType::Money, 0, "BOOST", nullptr},
                         Case{FlyAdType::DoubleSpeed, 5000, "BOOST", nullptr}}) {
     SCOPED_TRACE(c.title);
     Open(c.type, c.money);
@@ -69,13 +70,17 @@ TEST_F(FlyRewardTest, MoneyRewardPaysOnceFliesCoinsAndRestartsTheCountdown) {
   EXPECT_FALSE(IsOpen("FlyRewardWindow"));
 }
 
-TEST_F(FlyRewardTest, ZeroOfferGrantsNothingButStillFliesCoins) {
+// Asked for a money offer of nothing (no income yet), the window offers the boost and grants it.
+TEST_F(FlyRewardTest, ANothingOfferIsTheBoostInstead) {
   SetMoney(50);
   Open(FlyAdType::Money, 0);
-  Tap(Fly().btnGetMoney);
+  EXPECT_FALSE(Fly().objGetMoney->activeSelf());
+  Tap(Fly().btnDoubleSpeed);
   Run(kAdSeconds);
   EXPECT_EQ(Money(), 50);
-  EXPECT_EQ(bus.Count(SendType::ShowFlyMoneyFx), 1);
+  EXPECT_TRUE(Ad().isDoubleSpeed);
+  EXPECT_EQ(bus.Count(SendType::ShowFlyMoneyFx), 0);
+  EXPECT_FALSE(IsOpen("FlyRewardWindow"));
 }
 
 TEST_F(FlyRewardTest, BoostRewardStartsTheTripleSpeed) {

@@ -168,6 +168,33 @@ TEST_F(MainWindowTest, AdVariantsAppearOnlyWithButtonAdUpdata) {
   EXPECT_TRUE(Shown(hud->objAdUpProfit));
 }
 
+// A "FREE" badge only while an ad can play: one that could only say "no video" is not offered.
+TEST_F(MainWindowTest, AdVariantsShowOnlyWhileARewardedAdIsReady) {
+  ShowPanel(BattleState::Treat);
+  Record().UpdataAddNeedleCount();  // the first add is free, and free needs no ad
+  SetMoney(0);
+  AdMgr::Instance().isShowAdButton = true;
+  SetAds(LocalAdLayer::Mode::None);
+  Send::SendMsg(SendType::ButtonAdUpdata);
+  Advance(kStep);
+  EXPECT_FALSE(Shown(hud->objAdAddNeedle));
+  EXPECT_FALSE(Shown(hud->objAdUpProfit));
+
+  // Ready again: the badges come back with no message, at the next frame.
+  SetAds(LocalAdLayer::Mode::Ready);
+  Advance(kStep);
+  EXPECT_TRUE(Shown(hud->objAdAddNeedle));
+  EXPECT_TRUE(Shown(hud->objAdUpProfit));
+
+  // One watched: the next ad is still loading, the badges go until it is.
+  Tap(hud->btnAdUpProfit);
+  EXPECT_FALSE(AdLayer::Current().IsRewardADReady());
+  Advance(kStep);
+  EXPECT_FALSE(Shown(hud->objAdAddNeedle));
+  Advance(static_cast<float>(LocalAdLayer::kRewardViewSeconds + LocalAdLayer::kReloadSeconds) + 0.5f);
+  EXPECT_TRUE(Shown(hud->objAdAddNeedle));
+}
+
 TEST_F(MainWindowTest, MergeGroupWaitsForThePlacedNeedlesAndTheHand) {
   Fill(2, 1);
   hud->Refresh();
@@ -310,6 +337,13 @@ TEST_F(MainWindowTest, ButtonsCallTheirOperations) {
   hud->RefreshChangeWord();
   Tap(hud->btnChangeYes);
   EXPECT_TRUE(IsOpen("MapWindow"));
+  WindowMgr::Instance().CloseWindow("MapWindow");
+  Advance(0.5f);
+
+  // The gear in the top bar, at any time: the only way to the sound switches on a phone.
+  BattleMgr::Instance().battleState = BattleState::Treat;
+  Tap(hud->btnSetting);
+  EXPECT_TRUE(IsOpen("SettingWindow"));
 }
 
 TEST_F(MainWindowTest, RewardedAdButtonsGrantOnceAfterTheAd) {

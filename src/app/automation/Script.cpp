@@ -1,13 +1,20 @@
 #include "app/automation/Script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
-#include <fstream>
+#include <cstdlib>
 #include <sstream>
 
 #include "frame/util/EnumNames.h"
 #include "simulation/BattleState.h"
 
 namespace {
+
+constexpr std::size_t kMaxScriptBytes = std::size_t{1} << 20;
 
 std::string Trim(std::string_view s) {
   const auto b = s.find_first_not_of(" \t\r");
@@ -23,15 +30,30 @@ std::vector<std::string> Words(std::string_view s) {
   return out;
 }
 
-bool IsNumber(const std::string& s, bool allowNegative) {
-  try {
-    std::size_t used = 0;
-    const double v = std::stod(s, &used);
-    return used == s.size() && std::isfinite(v) && (allowNegative || v >= 0);
-  } catch (...) {
-    return false;
+// Plain decimal only ("12", "0.5", "1e3"): strtod alone would also take "0x10", "inf" and a
+// leading blank, and a script that reads "wait 0x10" as 16 s hides its typo.
+bool IsDecimal(const std::string& s) {
+  std::size_t i = 0;
+  const auto digits = [&] {
+    const std::size_t from = i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+    return i - from;
+  };
+  std::size_t mantissa = digits();
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    mantissa += digits();
   }
+  if (mantissa == 0) return false;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    if (digits() == 0) return false;
+  }
+  return i == s.size();
 }
+
+bool IsNumber(const std::string& s) { return IsDecimal(s) && std::isfinite(std::strtod(s.c_str(), nullptr)); }
 
 struct Shape {
   const char* verb;
@@ -67,13 +89,17 @@ std::string Check(const ScriptCommand& c) {
   if (c.verb == "wait-state") {
     if (!EnumFromString<BattleState>(c.args[0]))
       return "'" + c.args[0] + "' is not a treatment state (GoIdle, Idle, GoBed, Treat, GoDownBed, TreatEnd)";
-    if (n == 2 && !IsNumber(c.args[1], false)) return "timeout '" + c.args[1] + "' is not a number of seconds";
+    if (n == 2 && !IsNumber(c.args[1])) return "timeout '" + c.args[1] + "' is not a number of seconds";
     return {};
   }
   for (const std::string& a : c.args)
-    if (!IsNumber(a, false)) return "'" + a + "' is not a non-negative number (" + shape->usage + ")";
-  if (c.verb == "frames" && std::floor(std::stod(c.args[0])) != std::stod(c.args[0]))
-    return "'" + c.args[0] + "' is not a whole number of frames";
+    if (!IsNumber(a)) return "'" + a + "' is not a non-negative number (" + shape->usage + ")";
+  if (c.verb == "frames") {
+    const double n = std::strtod(c.args[0].c_str(), nullptr);
+    if (std::floor(n) != n) return "'" + c.args[0] + "' is not a whole number of frames";
+    // 2^63 is the first double past the largest frame count.
+    if (!(n < 9223372036854775808.0)) return "'" + c.args[0] + "' is more frames than a run can count";
+  }
   return {};
 }
 
@@ -104,16 +130,38 @@ std::optional<Script> ParseScript(std::string_view text, const std::string& name
 }
 
 std::optional<Script> LoadScript(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // Opened without blocking and checked before reading: a FIFO or a device would block or never
+  // end, and only the first 1 MiB and a byte are read, so /dev/zero or a huge file cost nothing.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
     error = path + ": cannot read the script";
     return std::nullopt;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (text.str().size() > (1u << 20)) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const bool folder = S_ISDIR(st.st_mode);
+    ::close(fd);
+    error = path + ": cannot read the script (" + (folder ? "it is a folder" : "not a regular file") + ")";
+    return std::nullopt;
+  }
+  std::string text(kMaxScriptBytes + 1, '\0');
+  std::size_t got = 0;
+  while (got < text.size()) {
+    const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      error = path + ": cannot read the script";
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  if (got > kMaxScriptBytes) {
     error = path + ": a script of more than 1 MiB is not a script";
     return std::nullopt;
   }
-  return ParseScript(text.str(), path, error);
+  text.resize(got);
+  return ParseScript(text, path, error);
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 
+#include "app/OutputFiles.h"
 #include "app/automation/GameDump.h"
 #include "app/automation/UiPaths.h"
 #include "frame/util/EnumNames.h"
@@ -35,9 +35,8 @@ std::string ScriptRunner::Resolve(const std::string& file) const {
 }
 
 bool ScriptRunner::WriteFile(const std::string& file, const std::string& text) {
-  std::ofstream out(Resolve(file), std::ios::binary | std::ios::trunc);
-  out << text << '\n';
-  if (!out) return Fail("cannot write " + file);
+  std::string why;
+  if (!WriteTextFile(Resolve(file), text, why)) return Fail(why);
   return true;
 }
 
@@ -100,7 +99,7 @@ bool ScriptRunner::Start(const ScriptCommand& c) {
   } else if (c.verb == "screenshot") {
     if (!takeScreenshot) return Fail("needs a renderer: run with --offscreen or in a window");
     std::string why;
-    if (!takeScreenshot(Resolve(c.rest), why)) return Fail(why);
+    if (!CheckNotStoreFile(Resolve(c.rest), why) || !takeScreenshot(Resolve(c.rest), why)) return Fail(why);
   } else if (c.verb == "dump") {
     return WriteFile(c.rest, DumpGameState());
   } else if (c.verb == "quit") {

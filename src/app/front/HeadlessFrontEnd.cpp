@@ -10,7 +10,7 @@
 int RunHeadless(Game& game, const CliOptions& o) {
   const float step = 1.0f / static_cast<float>(o.fps);
   RunControl run(o);
-  Stats stats;
+  Stats stats(o.stats);
   if (run.Start()) {
     while (run.BeforeFrame()) {
       const auto start = std::chrono::steady_clock::now();

@@ -6,6 +6,7 @@
 
 #include "app/FrameDraw.h"
 #include "app/Game.h"
+#include "app/OutputFiles.h"
 #include "app/RunControl.h"
 #include "app/Stats.h"
 #include "platform/gles/GlesRenderer.h"
@@ -50,15 +51,17 @@ bool OffscreenFrontEnd::Open(const CliOptions& o, std::string& error) {
 int OffscreenFrontEnd::Run(Game& game, const CliOptions& o) {
   using Clock = std::chrono::steady_clock;
   const float step = 1.0f / static_cast<float>(o.fps);
-  Stats stats;
+  Stats stats(o.stats);
   plat::GlesRenderer& renderer = *impl_->renderer;
   RunControl run(o);
   const bool started = run.Start();
   run.SetScreenshot([&](const std::string& file, std::string& why) { return plat::SaveScreenshot(renderer, file, why); });
+  bool drawn = false;
   while (started && run.BeforeFrame()) {
     const auto start = Clock::now();
     game.Frame(step);
     FrameDraw::Draw(renderer, impl_->list, o.width, o.height);
+    drawn = true;
     stats.AddFrame(std::chrono::duration<double>(Clock::now() - start).count(), renderer.LastFrameStats());
     run.AfterFrame(step);
   }
@@ -66,8 +69,8 @@ int OffscreenFrontEnd::Run(Game& game, const CliOptions& o) {
   if (!o.screenshotPath.empty()) {
     std::string error;
     // A run of no frames still shows the booted game.
-    if (stats.frames() == 0) FrameDraw::Draw(renderer, impl_->list, o.width, o.height);
-    if (!plat::SaveScreenshot(renderer, o.screenshotPath, error)) {
+    if (!drawn) FrameDraw::Draw(renderer, impl_->list, o.width, o.height);
+    if (!CheckNotStoreFile(o.screenshotPath, error) || !plat::SaveScreenshot(renderer, o.screenshotPath, error)) {
       std::fprintf(stderr, "clinic: %s\n", error.c_str());
       code = 1;
     }

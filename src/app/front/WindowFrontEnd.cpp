@@ -10,6 +10,7 @@
 
 #include "app/FrameDraw.h"
 #include "app/Game.h"
+#include "app/OutputFiles.h"
 #include "app/RunControl.h"
 #include "services/SoundMgr.h"
 #include "app/front/SdlInput.h"
@@ -138,7 +139,8 @@ bool WindowFrontEnd::Open(const CliOptions& o, std::string& error) {
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
   r.window = SDL_CreateWindow("Needle Clinic", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
-                              SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                              SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                  (o.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (!r.window) {
     error = std::string("cannot open a window (") + SDL_GetError() + ")" + hint;
     return false;
@@ -164,7 +166,7 @@ int WindowFrontEnd::Run(Game& game, const CliOptions& o) {
   using Clock = std::chrono::steady_clock;
   Impl& r = *impl_;
   plat::GlesRenderer& renderer = *r.renderer;
-  Stats stats;
+  Stats stats(o.stats);
   const auto flags = SDL_GetWindowFlags(r.window);
   bool focused = (flags & SDL_WINDOW_INPUT_FOCUS) != 0;
   bool visible = (flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
@@ -221,7 +223,7 @@ int WindowFrontEnd::Run(Game& game, const CliOptions& o) {
     r.ApplyProcessSettings();
 
     const auto now = Clock::now();
-    const float step = std::chrono::duration<float>(now - last).count();
+    const float step = o.fixedStep ? 1.0f / static_cast<float>(o.fps) : std::chrono::duration<float>(now - last).count();
     last = now;
     game.Frame(step);
     r.ApplyProcessSettings();  // the boot component states its wishes in the first frame
@@ -246,7 +248,7 @@ int WindowFrontEnd::Run(Game& game, const CliOptions& o) {
   if (!o.screenshotPath.empty()) {
     std::string error;
     if (!drawn) FrameDraw::Draw(renderer, r.list, std::max(r.drawableW, 1), std::max(r.drawableH, 1));
-    if (!plat::SaveScreenshot(renderer, o.screenshotPath, error)) {
+    if (!CheckNotStoreFile(o.screenshotPath, error) || !plat::SaveScreenshot(renderer, o.screenshotPath, error)) {
       std::fprintf(stderr, "clinic: %s\n", error.c_str());
       code = 1;
     }

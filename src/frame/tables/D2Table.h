@@ -48,6 +48,8 @@ class D2Table {
   std::size_t size() const { return keys_.size(); }
   bool empty() const { return keys_.empty(); }
   const std::vector<std::string_view>& fields() const { return fields_; }
+  // The file the rows came from, for messages ("refdata/units.txt").
+  const std::string& source() const { return source_; }
 
   D2Row operator[](std::size_t i) const {
     return D2Row(fields_.data(), fields_.size(), cells_.data() + rowStart_[i], rowStart_[i + 1] - rowStart_[i],
@@ -81,6 +83,7 @@ class D2Table {
  private:
   friend class D2TableMgr;
   std::shared_ptr<const std::string> text_;
+  std::string source_;
   std::vector<std::string_view> fields_;
   // The cells each line has, row after row: memory follows the text, never rows x fields.
   std::vector<std::string_view> cells_;

@@ -9,12 +9,13 @@ std::string_view Trim(std::string_view s) { return NumberText::Trim(s); }
 
 D2Table D2TableMgr::LoadTable(const std::optional<plat::TextResource>& res, int fieldLine, int contentLine) {
   if (!res) return {};
-  return LoadTableByText(res->name, res->text, fieldLine, contentLine);
+  return LoadTableByText(res->name, res->text, fieldLine, contentLine, res->file);
 }
 
 D2Table D2TableMgr::LoadTableByText(std::string_view tableName, std::string_view tableText, int fieldLine,
-                                    int contentLine) {
+                                    int contentLine, std::string_view file) {
   D2Table t;
+  t.source_ = std::string(file.empty() ? tableName : file);
   if (tableText.empty()) return t;
   auto text = std::make_shared<std::string>(tableText);
   t.text_ = text;
@@ -30,6 +31,7 @@ D2Table D2TableMgr::LoadTableByText(std::string_view tableName, std::string_view
   t.rowStart_.reserve(lines + 1);
 
   bool haveFields = false;
+  std::size_t named = 0;  // the fields a row must have a cell for
   int n = 0;
   std::size_t pos = 0;
   while (pos < all.size()) {
@@ -55,6 +57,9 @@ D2Table D2TableMgr::LoadTableByText(std::string_view tableName, std::string_view
         return t;
       }
       haveFields = true;
+      // Unnamed fields at the end (a header written with trailing tabs) need no cell.
+      named = t.fields_.size();
+      while (named > 1 && t.fields_[named - 1].empty()) --named;
       // A row stores only the cells its line has: at most one per tab or line feed of the text.
       t.cells_.reserve(std::min(lines * t.fields_.size(), all.size() + 1));
       continue;
@@ -66,15 +71,21 @@ D2Table D2TableMgr::LoadTableByText(std::string_view tableName, std::string_view
     }
     const std::size_t firstTab = line.find('\t');
     const std::size_t fieldCount = t.fields_.size();
+    const std::size_t present =
+        std::min<std::size_t>(named, static_cast<std::size_t>(std::count(line.begin(), line.end(), '\t')) + 1);
+    if (present < named)
+      plat::Log::Error(fmt::format("{0}: line {1}: {2} of {3} cells, no column {4}; the row is left out", t.source_,
+                                   n, present, named, t.fields_[present]));
     if (firstTab == std::string_view::npos && fieldCount > 1) {
       plat::Log::Error(fmt::format("这是一个空行,表:{0} , 行:{1}", tableName, n));
       continue;
     }
+    if (present < named) continue;
     const std::string_view key = line.substr(0, firstTab);
     auto [it, added] = t.index_.try_emplace(key, static_cast<std::uint32_t>(t.keys_.size()));
     if (!added) {
-      plat::Log::Error(fmt::format("ParseTable duplicate key, name:{0}, key:{1}, line:{2}; the first row is kept",
-                                   tableName, key, n));
+      plat::Log::Error(fmt::format("{0}: line {1}: duplicate key {2}; the first row is kept", t.source_,
+                                   n, key));
       continue;
     }
     t.keys_.push_back(key);

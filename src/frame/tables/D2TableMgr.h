@@ -19,8 +19,11 @@
 class D2TableMgr {
  public:
   static D2Table LoadTable(const std::optional<plat::TextResource>& res, int fieldLine, int contentLine);
+  // `file` names the table's file in messages (the table name when empty). A row with fewer
+  // cells than there are fields is an error naming the file, the line and the first missing
+  // column, and is left out: a file cut mid-line never loads half a row.
   static D2Table LoadTableByText(std::string_view tableName, std::string_view tableText, int fieldLine,
-                                 int contentLine);
+                                 int contentLine, std::string_view file = {});
 
   // Every parsed row becomes a TValue in `map`; a row that fails is logged and left out.
   template <class TKey, class TValue>
@@ -30,7 +33,7 @@ class D2TableMgr {
     for (D2Row row : table) {
       std::string why;
       if (!LoadGenericLineBySelf(map, row, line, &why)) {
-        plat::Log::Error(why);
+        plat::Log::Error(fmt::format("{0}: row {1}: {2}", table.source(), line, why));
         plat::Log::Error(fmt::format("{0}表第{1}行解析错误 字段填写错误或是枚举不存在或是存在空行", name, line));
       }
       ++line;

@@ -259,10 +259,12 @@ std::shared_ptr<const AnimatorController> AnimatorController::Load(const std::st
     return it->second;
   }
   const std::string source = path + ".json";
-  const auto text = Resources::ReadBytes(path, ".json");
+  LoadStatus read = LoadStatus::Missing;
+  std::string why;
+  const auto text = Resources::ReadBytes(path, ".json", &read, &why);
   if (!text) {
-    Log::Error(source + ": animator controller not found");
-    if (status) *status = LoadStatus::Missing;
+    Log::Error(source + ": " + (read == LoadStatus::Missing ? std::string("animator controller not found") : why));
+    if (status) *status = read;
     return nullptr;
   }
   std::string error;

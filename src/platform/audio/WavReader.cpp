@@ -106,8 +106,10 @@ WavResult WavReader::Parse(std::string_view bytes, const std::string& name) {
 
 WavResult WavReader::Load(const std::string& path) {
   const std::string name = path + ".wav";
-  const auto bytes = Resources::ReadBytes(path, ".wav");
-  if (!bytes) return Fail(name, "no such file in " + Resources::Root());
+  LoadStatus status = LoadStatus::Missing;
+  std::string why;
+  const auto bytes = Resources::ReadBytes(path, ".wav", &status, &why);
+  if (!bytes) return Fail(name, status == LoadStatus::Missing ? "no such file in " + Resources::Root() : why);
   return Parse(*bytes, name);
 }
 

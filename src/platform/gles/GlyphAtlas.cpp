@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "platform/log/Log.h"
+#include "platform/resources/FontFile.h"
 
 namespace plat {
 
@@ -29,12 +30,8 @@ bool GlyphAtlas::loaded() const { return font_ != nullptr; }
 
 bool GlyphAtlas::Load(const std::string& fontFile, std::string& error) {
   auto font = std::make_unique<Font>();
-  std::ifstream in(fontFile, std::ios::binary);
-  if (!in) {
-    error = "cannot read the font file '" + fontFile + "'";
-    return false;
-  }
-  font->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // Capped in size and checked: the rasteriser trusts every offset in the file.
+  if (!ReadFontFile(fontFile, font->data, error)) return false;
   const int offset = font->data.size() < 12 ? -1 : stbtt_GetFontOffsetForIndex(font->data.data(), 0);
   if (offset < 0 || !stbtt_InitFont(&font->info, font->data.data(), offset)) {
     error = "'" + fontFile + "' is not a TrueType font";
@@ -177,6 +174,29 @@ struct Line {
 
 bool IsSpace(char32_t c) { return c == ' ' || c == '\t'; }
 }  // namespace
+
+float FitFontPx(GlyphAtlas& atlas, std::string_view utf8, float fontPx, float boxWidth, float extraEm) {
+  if (!atlas.loaded() || utf8.empty() || !(fontPx > 0.0f) || !(boxWidth > 0.0f)) return fontPx;
+  thread_local std::vector<char32_t> cps;
+  DecodeUtf8(utf8, cps);
+  // Widths in em; the trailing blanks of a line take no room.
+  float widest = 0.0f, width = 0.0f, blanks = 0.0f;
+  for (std::size_t i = 0; i <= cps.size(); ++i) {
+    if (i == cps.size() || cps[i] == '\n') {
+      widest = std::max(widest, width - blanks);
+      width = blanks = 0.0f;
+      continue;
+    }
+    const char32_t c = cps[i] == '\t' ? U' ' : cps[i];
+    if (c < 32) continue;
+    float a = atlas.Glyph(c).advance;
+    if (i > 0 && cps[i - 1] >= 32 && cps[i - 1] != '\n') a += atlas.Kerning(cps[i - 1], c);
+    width += a;
+    blanks = IsSpace(c) ? blanks + a : 0.0f;
+  }
+  const float px = (widest + std::max(extraEm, 0.0f)) * fontPx;
+  return px > boxWidth ? fontPx * boxWidth / px : fontPx;
+}
 
 void LayoutText(GlyphAtlas& atlas, std::string_view utf8, float fontPx, glm::vec2 min, glm::vec2 max,
                 TextAlign align, std::vector<PlacedGlyph>& out) {

@@ -80,6 +80,10 @@ struct PlacedGlyph {
 void LayoutText(GlyphAtlas& atlas, std::string_view utf8, float fontPx, glm::vec2 min, glm::vec2 max,
                 TextAlign align, std::vector<PlacedGlyph>& out);
 
+// The font size at which the widest line of the text, with extraEm of the font size more (an
+// outline on both sides), is no wider than boxWidth: fontPx when it already fits, else smaller.
+float FitFontPx(GlyphAtlas& atlas, std::string_view utf8, float fontPx, float boxWidth, float extraEm = 0.0f);
+
 // Decodes UTF-8; malformed bytes become U+FFFD, one per byte.
 void DecodeUtf8(std::string_view text, std::vector<char32_t>& out);
 

@@ -59,6 +59,18 @@ void UiPlanner::AddQuad(const UiDraw& d, glm::vec2 offset, const glm::vec4& colo
   out.batches.back().indexCount += 6;
 }
 
+float UiPlanner::OutlinePx(const UiDraw& d, float fontPx) {
+  if (!(d.outline.a > 0.0f)) return 0.0f;
+  return d.outlineWidth > 0.0f ? d.outlineWidth : kDefaultOutline * fontPx;
+}
+
+float UiPlanner::TextPx(const UiDraw& d, GlyphAtlas& atlas) {
+  if (!d.fit || !(d.fontPx > 0.0f)) return d.fontPx;
+  // The outline's room counts against the box, so a fitted text's outline stays inside too.
+  const float outlineEm = 2.0f * OutlinePx(d, d.fontPx) / d.fontPx;
+  return FitFontPx(atlas, d.text, d.fontPx, d.max.x - d.min.x, outlineEm);
+}
+
 void UiPlanner::AddText(GlyphAtlas& atlas, std::string_view text, float fontPx, glm::vec2 min, glm::vec2 max,
                         TextAlign align, const glm::vec4& color, const glm::vec4& outline, float outlinePx,
                         float softPx, UiPlan& out) {
@@ -125,13 +137,14 @@ void UiPlanner::Plan(const DrawList& list, GlyphAtlas& atlas, glm::vec2 viewport
       AddQuad(d, glm::vec2(0.0f), d.color, 0.5f, false, out);
       continue;
     }
-    const float outlinePx = d.outline.a > 0.0f ? (d.outlineWidth > 0.0f ? d.outlineWidth : kDefaultOutline * d.fontPx) : 0.0f;
+    const float fontPx = TextPx(d, atlas);
+    const float outlinePx = OutlinePx(d, fontPx);
     if (shadow) {
       const glm::vec4 shadowOutline = d.outline.a > 0.0f ? d.shadowColor : glm::vec4(0.0f);
-      AddText(atlas, d.text, d.fontPx, d.min + d.shadowOffset, d.max + d.shadowOffset, d.align, d.shadowColor,
+      AddText(atlas, d.text, fontPx, d.min + d.shadowOffset, d.max + d.shadowOffset, d.align, d.shadowColor,
               shadowOutline, outlinePx, std::max(blur * 0.5f, 0.5f), out);
     }
-    AddText(atlas, d.text, d.fontPx, d.min, d.max, d.align, d.color, d.outline, outlinePx, 0.5f, out);
+    AddText(atlas, d.text, fontPx, d.min, d.max, d.align, d.color, d.outline, outlinePx, 0.5f, out);
   }
 }
 

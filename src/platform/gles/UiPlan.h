@@ -47,6 +47,10 @@ class UiPlanner {
 
   // `viewport` is the target's size in pixels (world texts are projected into it).
   void Plan(const DrawList& list, GlyphAtlas& atlas, glm::vec2 viewport, UiPlan& out);
+  // The font size a UI text is drawn at (a fitted text shrinks, its outline counted) and the
+  // width of its outline, in pixels.
+  static float TextPx(const UiDraw& d, GlyphAtlas& atlas);
+  static float OutlinePx(const UiDraw& d, float fontPx);
 
  private:
   void AddQuad(const UiDraw& d, glm::vec2 offset, const glm::vec4& color, float softness, bool shadow, UiPlan& out);

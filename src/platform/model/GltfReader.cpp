@@ -13,6 +13,7 @@
 #include <glm/mat3x3.hpp>
 
 #include "platform/model/ModelAsset.h"
+#include "platform/resources/JsonText.h"
 
 namespace plat {
 namespace {
@@ -115,6 +116,35 @@ bool CheckGlbFraming(std::string_view bytes, std::string& error) {
     at += 8 + static_cast<std::size_t>(len);
     ++chunk;
   }
+  return true;
+}
+
+// The JSON chunk, walked without recursion before the parser converts it recursively: a deep
+// nesting (in "extras", say) would otherwise overflow the stack.
+bool CheckJson(std::string_view bytes, std::string& error) {
+  std::uint32_t length;
+  std::memcpy(&length, bytes.data() + 12, 4);  // framing checked: the chunk lies inside the file
+  std::string why;
+  if (CheckJsonDepth(bytes.substr(20, length), kMaxJsonDepth, why)) return true;
+  error = "JSON chunk: " + why;
+  return false;
+}
+
+// What the parser accepts but this game cannot use.
+bool CheckModel(const tinygltf::Model& m, std::string& error) {
+  // "2.0", "2.1": minor versions stay compatible; another major may change any meaning.
+  const std::string& version = m.asset.version;
+  const auto dot = version.find('.');
+  if (version.substr(0, dot) != "2" || dot == std::string::npos) {
+    error = "glTF version \"" + version + "\"; only 2.x is read";
+    return false;
+  }
+  // The parser keeps going when an outside image is not there; refuse it as outside buffers are.
+  for (std::size_t i = 0; i < m.images.size(); ++i)
+    if (!m.images[i].uri.empty()) {
+      error = "image " + Str(i) + " refers to the outside file \"" + m.images[i].uri + "\"; every buffer and image must be embedded";
+      return false;
+    }
   return true;
 }
 
@@ -593,6 +623,7 @@ std::shared_ptr<ModelAsset> ParseGlb(std::string_view bytes, std::string& error)
     return nullptr;
   }
   if (!CheckGlbFraming(bytes, error)) return nullptr;
+  if (!CheckJson(bytes, error)) return nullptr;
   try {
     tinygltf::TinyGLTF loader;
     loader.SetFsCallbacks({&NoFileExists, &SamePath, &NoRead, &NoWrite, nullptr});
@@ -608,6 +639,7 @@ std::shared_ptr<ModelAsset> ParseGlb(std::string_view bytes, std::string& error)
       error = err.empty() ? "the glTF parser refused the file" : err;
       return nullptr;
     }
+    if (!CheckModel(model, error)) return nullptr;
     auto asset = std::make_shared<ModelAsset>();
     Reader reader(model, *asset);
     if (!reader.Read()) {

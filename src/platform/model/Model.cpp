@@ -100,6 +100,10 @@ void RegisterModelComponents(ComponentRegistry& registry) {
       error = "\"file\" must name a model, e.g. \"models/Room_1\"";
       return nullptr;
     }
+    if (std::string problem = Resources::PathProblem(file->get<std::string>()); !problem.empty()) {
+      error = "file: " + problem;
+      return nullptr;
+    }
     std::vector<Model::Attach> attach;
     if (const auto a = p.find("attach"); a != p.end()) {
       if (!a->is_array()) {
@@ -126,6 +130,10 @@ void RegisterModelComponents(ComponentRegistry& registry) {
         }
         if (prefab == rule.end() || !prefab->is_string() || prefab->get<std::string>().empty()) {
           error = here + ".prefab: expected an asset path";
+          return nullptr;
+        }
+        if (std::string problem = Resources::PathProblem(prefab->get<std::string>()); !problem.empty()) {
+          error = here + ".prefab: " + problem;
           return nullptr;
         }
         attach.push_back({name->get<std::string>(), prefab->get<std::string>()});

@@ -10,6 +10,7 @@
 #include "platform/anim/AnimationClip.h"
 #include "platform/render/MeshData.h"
 #include "platform/render/RenderIds.h"
+#include "platform/resources/Resources.h"
 #include "platform/resources/Sprite.h"
 
 namespace plat {
@@ -45,7 +46,7 @@ struct ModelAsset {
 
 // Limits on what a model file may ask for; a file beyond them is refused.
 struct ModelLimits {
-  static constexpr std::size_t kMaxFileBytes = 64u << 20;
+  static constexpr std::size_t kMaxFileBytes = AssetLimits::kModelBytes;
   static constexpr std::size_t kMaxNodes = 20000;
   static constexpr int kMaxDepth = 64;
   static constexpr std::size_t kMaxVertices = 1u << 20;  // per primitive, after flat normals

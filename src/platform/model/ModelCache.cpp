@@ -1,4 +1,3 @@
-#include <filesystem>
 #include <map>
 
 #include "platform/log/Log.h"
@@ -58,19 +57,11 @@ std::shared_ptr<const ModelAsset> ModelCache::Load(const std::string& file) {
   }
   const std::string source = file + ".glb";
   Entry& entry = cache[full];
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(full, ec)) {
-    Log::Error(source + ": model file not found");
-    return nullptr;
-  }
-  const auto size = std::filesystem::file_size(full, ec);
-  if (ec || size > ModelLimits::kMaxFileBytes) {
-    Log::Error(source + ": " + (ec ? "cannot be read" : std::to_string(size) + " bytes is too large for a model"));
-    return nullptr;
-  }
-  const auto bytes = Resources::ReadBytes(file, ".glb");
+  LoadStatus status = LoadStatus::Missing;
+  std::string why;
+  const auto bytes = Resources::ReadBytes(file, ".glb", &status, &why);
   if (!bytes) {
-    Log::Error(source + ": cannot be read");
+    Log::Error(source + ": " + (status == LoadStatus::Missing ? std::string("model file not found") : why));
     return nullptr;
   }
   ++g_parses;

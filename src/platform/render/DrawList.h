@@ -80,6 +80,7 @@ struct UiDraw {
   bool bold = true;
   glm::vec4 outline{0.0f};  // alpha 0: none
   float outlineWidth = 0.0f;  // pixels; 0: a tenth of the font size
+  bool fit = false;           // a line wider than [min, max] is drawn smaller, not beyond it
 };
 
 struct DrawList {

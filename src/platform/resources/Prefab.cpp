@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/log/Log.h"
+#include "platform/resources/JsonText.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/SceneObject.h"
 
@@ -20,120 +21,6 @@ std::string Join(const std::string& place, std::string_view key) {
 }
 
 std::string At(const std::string& place, std::size_t i) { return place + "[" + std::to_string(i) + "]"; }
-
-// Objects and arrays nested deeper than this in an asset file are refused before anything walks
-// them recursively (reading, copying and freeing a tree all recurse).
-constexpr int kMaxJsonDepth = 256;
-
-// "line 3, column 7: syntax error ..." from the parser's message.
-std::string SyntaxMessage(const json::parse_error& e) {
-  const std::string what = e.what();
-  const auto at = what.find("parse error at ");
-  return at == std::string::npos ? what : what.substr(at + 15);
-}
-
-// The library's message without its "[json.exception.kind.id] " prefix.
-std::string PlainMessage(const json::exception& e) {
-  const std::string what = e.what();
-  const auto close = what.rfind("] ", what.find(' '));
-  return what.rfind("[json.exception.", 0) == 0 && close != std::string::npos ? what.substr(close + 2) : what;
-}
-
-// "line L, column C" of the byte at `offset` of `text`.
-std::string Place(std::string_view text, std::size_t offset) {
-  offset = std::min(offset, text.size());
-  std::size_t line = 1, column = 1;
-  for (std::size_t i = 0; i < offset; ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      column = 1;
-    } else {
-      ++column;
-    }
-  }
-  return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
-
-// Builds the tree from the parser's events, refusing nesting deeper than kMaxJsonDepth; every
-// parser error (syntax, number overflow, ...) ends up in `error` instead of an exception.
-class TreeBuilder : public nlohmann::json_sax<json> {
- public:
-  TreeBuilder(std::string_view text, json& root) : text_(text), root_(root) {}
-  const std::string& error() const { return error_; }
-
-  bool null() override { return Value(nullptr); }
-  bool boolean(bool v) override { return Value(v); }
-  bool number_integer(number_integer_t v) override { return Value(v); }
-  bool number_unsigned(number_unsigned_t v) override { return Value(v); }
-  bool number_float(number_float_t v, const string_t&) override { return Value(v); }
-  bool string(string_t& v) override { return Value(std::move(v)); }
-  bool binary(binary_t& v) override { return Value(json::binary(std::move(v))); }
-  bool start_object(std::size_t) override { return Open(json::object()); }
-  bool key(string_t& k) override {
-    slot_ = &(*stack_.back())[k];
-    return true;
-  }
-  bool end_object() override { return Close(); }
-  bool start_array(std::size_t) override { return Open(json::array()); }
-  bool end_array() override { return Close(); }
-  bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& e) override {
-    if (const auto* syntax = dynamic_cast<const json::parse_error*>(&e)) error_ = SyntaxMessage(*syntax);
-    else error_ = Place(text_, position >= token.size() ? position - token.size() : 0) + ": " + PlainMessage(e);
-    return false;
-  }
-
- private:
-  template <class V>
-  json* Put(V&& v) {
-    if (stack_.empty()) {
-      root_ = json(std::forward<V>(v));
-      return &root_;
-    }
-    json& top = *stack_.back();
-    if (top.is_array()) {
-      top.push_back(json(std::forward<V>(v)));
-      return &top.back();
-    }
-    *slot_ = json(std::forward<V>(v));
-    return slot_;
-  }
-  template <class V>
-  bool Value(V&& v) {
-    Put(std::forward<V>(v));
-    return true;
-  }
-  bool Open(json empty) {
-    if (stack_.size() >= static_cast<std::size_t>(kMaxJsonDepth)) {
-      error_ = "objects and arrays nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
-      return false;
-    }
-    stack_.push_back(Put(std::move(empty)));
-    return true;
-  }
-  bool Close() {
-    stack_.pop_back();
-    return true;
-  }
-
-  std::string_view text_;
-  json& root_;
-  std::vector<json*> stack_;
-  json* slot_ = nullptr;
-  std::string error_;
-};
-
-// Parses JSON text, allowing comments; false with `error` set when it is not valid JSON.
-bool ParseText(std::string_view text, json& out, std::string& error) {
-  try {
-    TreeBuilder builder(text, out);
-    if (json::sax_parse(text.begin(), text.end(), &builder, json::input_format_t::json, true, true)) return true;
-    error = builder.error().empty() ? "not valid JSON" : builder.error();
-  } catch (const json::exception& e) {
-    error = PlainMessage(e);
-  }
-  out = json();  // a partial tree is never used
-  return false;
-}
 
 // The registry's Build, with a factory's JSON library exceptions turned into its error.
 std::unique_ptr<Component> BuildComponent(const ComponentRegistry& registry, const std::string& type,
@@ -290,14 +177,16 @@ bool ExpandTemplate(json& tree, std::string& source, std::string& error) {
     with = tree["with"];
   }
   const std::string templateFile = ref.get<std::string>() + ".json";
-  const auto text = Resources::ReadBytes(ref.get<std::string>(), ".json");
+  LoadStatus status = LoadStatus::Missing;
+  std::string why;
+  const auto text = Resources::ReadBytes(ref.get<std::string>(), ".json", &status, &why);
   if (!text) {
-    error = "template: " + templateFile + " not found";
+    error = "template: " + (status == LoadStatus::Missing ? templateFile + " not found" : why);
     return false;
   }
   source += " (template " + templateFile + ")";
   json expanded;
-  if (!ParseText(*text, expanded, error)) return false;
+  if (!ReadJsonText(*text, expanded, error)) return false;
   if (expanded.is_object() && expanded.contains("template")) {
     error = "top level: a template cannot use another template";
     return false;
@@ -313,7 +202,7 @@ std::shared_ptr<const Prefab> Prefab::Parse(std::string_view jsonText, const std
                                             const ComponentRegistry& registry) {
   json tree;
   std::string error;
-  if (!ParseText(jsonText, tree, error)) {
+  if (!ReadJsonText(jsonText, tree, error)) {
     Log::Error(source + ": " + error);
     return nullptr;
   }
@@ -346,7 +235,7 @@ std::shared_ptr<const Prefab> Prefab::FromJson(const nlohmann::json& tree, const
     return prefab;
   } catch (const json::exception& e) {
     // Whatever the library still throws (a tree built in code with invalid text, ...).
-    Log::Error(where + ": " + PlainMessage(e));
+    Log::Error(where + ": " + PlainJsonMessage(e));
     return nullptr;
   }
 }

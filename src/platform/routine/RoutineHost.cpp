@@ -97,6 +97,13 @@ std::size_t RoutineHost::runningCount() const {
   return static_cast<std::size_t>(std::count_if(routines_.begin(), routines_.end(), [](const auto& s) { return !s->done; }));
 }
 
+std::size_t RoutineHost::RunningCountAll() {
+  std::size_t n = 0;
+  for (const RoutineHost* h : Hosts().hosts)
+    if (h) n += h->runningCount();
+  return n;
+}
+
 void RoutineHost::Resume() {
   const std::int64_t frame = Time::frameCount();
   // Routines started during this pass wait for the next one.

@@ -22,6 +22,8 @@ class RoutineHost {
   void Stop(std::string_view name);
   void StopAll();
   std::size_t runningCount() const;
+  // Routines not yet done on every live host.
+  static std::size_t RunningCountAll();
 
   // One resume pass of this host.
   void Resume();

@@ -22,7 +22,7 @@ class Component {
   Transform& transform() const;
   bool enabled() const { return enabled_; }
   void SetEnabled(bool on) { enabled_ = on; }
-  bool IsActiveAndEnabled() const;
+  bool IsActiveAndEnabled() const;  // no walk: the object keeps its flag
   bool IsAlive() const { return life_ != nullptr; }
   Handle<Component> handle() { return Handle<Component>(this, life_); }
   template <class T>
@@ -32,7 +32,9 @@ class Component {
 
   virtual void Awake() {}
   virtual void Start() {}
-  virtual void Update() {}
+  // A component without an update of its own is left out of the scene's frame pass after its
+  // first one.
+  virtual void Update() { hasUpdate_ = false; }
   virtual void OnDestroy() {}
   virtual void OnEnable() {}
   virtual void OnDisable() {}
@@ -49,6 +51,7 @@ class Component {
   std::shared_ptr<Life> life_ = std::make_shared<Life>();
   bool enabled_ = true;
   bool started_ = false;
+  bool hasUpdate_ = true;  // until the base Update has run
   bool dying_ = false;  // its OnDestroy has begun: never run it twice
 };
 

@@ -27,25 +27,28 @@ SceneObject* Scene::Find(std::string_view path) const {
 void Scene::AdoptRoot(std::unique_ptr<SceneObject> obj) { roots_.push_back(std::move(obj)); }
 
 void Scene::Unregister(Component* c) {
-  auto it = std::find(components_.begin(), components_.end(), c);
-  if (it != components_.end()) {
-    *it = nullptr;
-    dirty_ = true;
+  for (auto* list : {&components_, &updaters_}) {
+    auto it = std::find(list->begin(), list->end(), c);
+    if (it != list->end()) {
+      *it = nullptr;
+      dirty_ = true;
+    }
   }
 }
 
 void Scene::Compact() {
   if (!dirty_ || iterating_) return;
   components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+  updaters_.erase(std::remove(updaters_.begin(), updaters_.end(), nullptr), updaters_.end());
   dirty_ = false;
 }
 
 void Scene::UpdateComponents() {
   ++iterating_;
   // Components added during the pass start on the next frame.
-  const std::size_t n = components_.size();
+  const std::size_t n = updaters_.size();
   for (std::size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
+    Component* c = updaters_[i];
     if (!c || !c->IsActiveAndEnabled()) continue;
     if (!c->started_) {
       c->started_ = true;
@@ -53,6 +56,11 @@ void Scene::UpdateComponents() {
       if (!c->IsActiveAndEnabled()) continue;
     }
     c->Update();
+    // Destroyed in its own update, its slot is null already; its memory lasts until the flush.
+    if (!c->hasUpdate_ && updaters_[i] == c) {
+      updaters_[i] = nullptr;
+      dirty_ = true;
+    }
   }
   --iterating_;
   Compact();
@@ -94,12 +102,28 @@ void Scene::Clear() {
   iterating_ = 0;
   FlushDestroyed();
   components_.clear();
+  updaters_.clear();
   dirty_ = false;
   iterating_ = saved;
 }
 
 std::size_t Scene::liveComponentCount() const {
   return static_cast<std::size_t>(std::count_if(components_.begin(), components_.end(), [](Component* c) { return c != nullptr; }));
+}
+
+namespace {
+std::size_t CountTree(const SceneObject& obj) {
+  std::size_t n = 1;
+  for (std::size_t i = 0; i < obj.childCount(); ++i) n += CountTree(*obj.child(i));
+  return n;
+}
+}  // namespace
+
+std::size_t Scene::liveObjectCount() const {
+  std::size_t n = 0;
+  for (const auto& root : roots_)
+    if (root) n += CountTree(*root);
+  return n;
 }
 
 }  // namespace plat

@@ -36,16 +36,23 @@ class Scene {
   // Destroys everything; tests start from an empty world.
   void Clear();
   std::size_t liveComponentCount() const;
+  // Every live object under the roots, shown or not (soak runs watch it for growth).
+  std::size_t liveObjectCount() const;
 
  private:
   friend class SceneObject;
   void AdoptRoot(std::unique_ptr<SceneObject> obj);
-  void Register(Component* c) { components_.push_back(c); }
+  void Register(Component* c) {
+    components_.push_back(c);
+    updaters_.push_back(c);
+  }
   void Unregister(Component* c);
   void Compact();
 
   std::vector<std::unique_ptr<SceneObject>> roots_;
   std::vector<Component*> components_;  // creation order; null where destroyed
+  // The same order, less the components known to have no update once started: the frame pass.
+  std::vector<Component*> updaters_;
   std::vector<std::unique_ptr<SceneObject>> graveyard_;
   std::vector<std::unique_ptr<Component>> componentGraveyard_;
   int iterating_ = 0;

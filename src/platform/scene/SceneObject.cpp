@@ -11,6 +11,7 @@ SceneObject* SceneObject::Create(std::string name, SceneObject* parent) {
   SceneObject* raw = obj.get();
   if (parent) {
     raw->parent_ = parent;
+    raw->activeInHierarchy_ = parent->activeInHierarchy_;
     // Made under an object on its way out (from one of its hooks): it goes with it.
     raw->dying_ = parent->dying_;
     parent->children_.push_back(std::move(obj));
@@ -67,13 +68,16 @@ void SceneObject::Destroy(SceneObject* obj) {
   if (owned) Scene::Current().graveyard_.push_back(std::move(owned));
 }
 
-bool SceneObject::activeInHierarchy() const {
-  for (const SceneObject* o = this; o; o = o->parent_)
-    if (!o->active_) return false;
-  return life_ != nullptr;
+void SceneObject::RefreshActiveInHierarchy() {
+  const bool now = active_ && (!parent_ || parent_->activeInHierarchy_);
+  if (now == activeInHierarchy_) return;
+  activeInHierarchy_ = now;
+  for (const auto& ch : children_) ch->RefreshActiveInHierarchy();
 }
 
+// The flags are all set before any hook runs, so OnEnable and OnDisable see the new state.
 void SceneObject::NotifyActiveChanged(bool wasActive) {
+  RefreshActiveInHierarchy();
   const bool now = activeInHierarchy();
   if (now == wasActive) return;
   NotifySubtree(now);

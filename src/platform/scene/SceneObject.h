@@ -26,7 +26,8 @@ class SceneObject {
   const std::string& name() const { return name_; }
   void SetName(std::string n) { name_ = std::move(n); }
   bool activeSelf() const { return active_; }
-  bool activeInHierarchy() const;
+  // Kept up to date by SetActive and SetParent, so asking costs no walk up the parents.
+  bool activeInHierarchy() const { return activeInHierarchy_ && life_ != nullptr; }
   void SetActive(bool on);
   bool IsAlive() const { return life_ != nullptr; }
   Handle<SceneObject> handle() { return Handle<SceneObject>(this, life_); }
@@ -88,12 +89,15 @@ class SceneObject {
   // Takes `child` out of the list that owns it (parent_ is left as it was); null when absent.
   static std::unique_ptr<SceneObject> Unlink(SceneObject* child);
   void MarkDestroyed();
+  // Sets the kept flag of this object and its descendants from their parents'.
+  void RefreshActiveInHierarchy();
   void NotifyActiveChanged(bool wasActive);
   // OnEnable / OnDisable on this object and every descendant that is active itself.
   void NotifySubtree(bool nowActive);
 
   std::string name_;
   bool active_ = true;
+  bool activeInHierarchy_ = true;  // active_ of this object and of every ancestor
   bool keepAcrossLoads_ = false;
   bool dying_ = false;  // being destroyed: its hooks are running or about to
   SceneObject* parent_ = nullptr;

@@ -18,6 +18,8 @@ class Text final : public Graphic {
   TextAlign align = TextAlign::Center;
   bool bold = true;
   glm::vec4 outline{0.0f};  // alpha 0: none
+  // Shrinks to the rectangle's width instead of spilling out of it (prices, amounts).
+  bool fit = false;
 
   const std::string& text() const { return text_; }
   // Keeps the buffer: changing a label to a text no longer than before allocates nothing.

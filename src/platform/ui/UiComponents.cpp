@@ -206,12 +206,13 @@ std::unique_ptr<Component> BuildImage(const json& j, std::string& error) {
 
 std::unique_ptr<Component> BuildText(const json& j, std::string& error) {
   Params p(j, error);
-  if (!p.Only({"text", "fontSize", "color", "align", "bold", "outline", "raycastTarget"})) return nullptr;
+  if (!p.Only({"text", "fontSize", "color", "align", "bold", "outline", "fit", "raycastTarget"})) return nullptr;
   auto t = std::make_unique<Text>();
   std::string text;
   if (!p.String("text", text) || !p.Float("fontSize", t->fontSize) || !p.Color("color", t->color) ||
       !p.Choice("align", t->align, {{"left", TextAlign::Left}, {"center", TextAlign::Center}, {"right", TextAlign::Right}}) ||
-      !p.Bool("bold", t->bold) || !p.Color("outline", t->outline) || !p.Bool("raycastTarget", t->raycastTarget))
+      !p.Bool("bold", t->bold) || !p.Color("outline", t->outline) || !p.Bool("fit", t->fit) ||
+      !p.Bool("raycastTarget", t->raycastTarget))
     return nullptr;
   t->SetText(text);
   return t;

@@ -19,7 +19,7 @@ namespace plat::ui {
 //       The node's "position" is the anchored position.
 //   "Image": "color", "sprite" (an asset path such as "Atlas/UI/Coin"), "fill" ("none",
 //       "horizontal", "vertical", "radial"), "fillAmount", "cornerRadius", "raycastTarget".
-//   "Text": "text", "fontSize", "color", "align" ("left", "center", "right"), "bold", "outline"
+//   "Text": "text", "fontSize", "color", "align" ("left", "center", "right"), "bold", "outline", "fit"
 //       (a colour), "raycastTarget".
 //   "Shadow": "color", "distance" [x, y].
 //   "FadeGroup": "alpha", "blocksRaycasts", "interactable".

@@ -109,13 +109,33 @@ float Degrees(float radians) { return radians * 57.29577951308232f; }
 
 }  // namespace
 
+namespace {
+bool Landscape(glm::vec2 s) { return s.x > s.y; }
+}  // namespace
+
 float CanvasScaler::ScaleFor(glm::vec2 screenPx) {
   const glm::vec2 s = glm::max(screenPx, glm::vec2(1.0f));
+  if (Landscape(s)) return s.y / kColumnHeight;
   return std::min(s.x / kReference.x, s.y / kReference.y);
 }
 
 glm::vec2 CanvasScaler::CanvasSizeFor(glm::vec2 screenPx) {
-  return glm::max(screenPx, glm::vec2(1.0f)) / ScaleFor(screenPx);
+  const glm::vec2 s = glm::max(screenPx, glm::vec2(1.0f));
+  if (Landscape(s)) return {kReference.x, kColumnHeight};
+  return s / ScaleFor(s);
+}
+
+float CanvasScaler::SafeTopFor(glm::vec2 screenPx) {
+  const glm::vec2 s = glm::max(screenPx, glm::vec2(1.0f));
+  if (s.y <= s.x * kTallRatio) return 0.0f;
+  return s.y * kTallSafeTop / ScaleFor(s);
+}
+
+UiRect CanvasScaler::LayerRectFor(glm::vec2 screenPx) {
+  const glm::vec2 canvas = CanvasSizeFor(screenPx);
+  UiRect r{-canvas * 0.5f, canvas * 0.5f};
+  r.max.y -= SafeTopFor(screenPx);
+  return r;
 }
 
 UiRoot* UiRoot::Main() {
@@ -130,6 +150,7 @@ glm::ivec2 UiRoot::ScreenSize() { return Screen(); }
 
 float UiRoot::scaleFactor() const { return CanvasScaler::ScaleFor(glm::vec2(Screen())); }
 glm::vec2 UiRoot::canvasSize() const { return CanvasScaler::CanvasSizeFor(glm::vec2(Screen())); }
+UiRect UiRoot::layerRect() const { return CanvasScaler::LayerRectFor(glm::vec2(Screen())); }
 
 glm::vec2 UiRoot::ScreenToCanvas(glm::vec2 px) const {
   return (px - glm::vec2(Screen()) * 0.5f) / scaleFactor();
@@ -158,8 +179,7 @@ void UiRoot::Run(DrawList* out) {
   hits_.clear();
   SceneObject& root = sceneObject();
   if (!root.activeInHierarchy()) return;
-  const glm::vec2 canvas = canvasSize();
-  const UiRect rootRect{-canvas * 0.5f, canvas * 0.5f};
+  const UiRect rootRect = layerRect();
   // Layers by sort order, sibling order between equals (an insertion sort: no allocation).
   layers_.clear();
   for (std::size_t i = 0; i < root.childCount(); ++i) {
@@ -269,6 +289,7 @@ void UiRoot::Emit(const RectTransform& rt, const Graphic& g, float alpha, std::u
   d.fontPx = text->fontSize * unit;
   d.align = text->align;
   d.bold = text->bold;
+  d.fit = text->fit;
   if (hasShadow) {
     // Texts have no shadow of their own in the draw list: a copy underneath serves.
     UiDraw under = d;
@@ -318,8 +339,7 @@ bool UiRoot::Locate(SceneObject& obj, Affine2& toCanvas, UiRect& rect) {
     chain[n++] = o;
   }
   if (!o) return false;
-  const glm::vec2 canvas = canvasSize();
-  UiRect parentRect{-canvas * 0.5f, canvas * 0.5f};
+  UiRect parentRect = layerRect();
   Affine2 parentToCanvas;
   rect = parentRect;
   toCanvas = parentToCanvas;

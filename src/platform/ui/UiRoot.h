@@ -20,16 +20,28 @@ class Button;
 class Graphic;
 class RectTransform;
 
-// The canvas scaler. Layouts are made on a 750 x 1334 portrait reference; the scale is the
-// larger one at which the whole reference still fits the screen ("expand"), so nothing a layout
-// places inside the reference is ever cut off, and the canvas grows in the screen's longer
-// direction (taller phones get more height, a landscape window more width).
+// The canvas scaler. Layouts are made on a 750 x 1334 portrait reference.
+// - Portrait: the scale is the larger one at which the whole reference still fits the screen
+//   ("expand"), so nothing a layout places inside the reference is ever cut off, and a taller
+//   phone gets more height.
+// - Landscape (wider than tall): the UI is a portrait column at full height in the middle, the
+//   3D room fills the sides. Its height is kColumnHeight units rather than the reference's, so
+//   the HUD's text stays readable on a short window; every layout fits in it.
+// - Screens taller than kTallRatio keep a strip at the top for a notch or a status bar: the
+//   canvas layers fill the canvas minus kTallSafeTop of the screen's height.
 struct CanvasScaler {
   static constexpr glm::vec2 kReference{750.0f, 1334.0f};
+  static constexpr float kColumnHeight = 1080.0f;
+  static constexpr float kTallRatio = 2.0f;
+  static constexpr float kTallSafeTop = 0.035f;
   // Screen pixels per canvas unit.
   static float ScaleFor(glm::vec2 screenPx);
-  // The canvas in canvas units: at least the reference in both directions.
+  // The canvas in canvas units, centred on the screen.
   static glm::vec2 CanvasSizeFor(glm::vec2 screenPx);
+  // Canvas units kept clear at the top of the canvas.
+  static float SafeTopFor(glm::vec2 screenPx);
+  // What the canvas layers fill: the canvas without its safe top, in canvas units.
+  static UiRect LayerRectFor(glm::vec2 screenPx);
 };
 
 // What a press at a screen point lands on.
@@ -60,6 +72,8 @@ class UiRoot final : public Component {
 
   float scaleFactor() const;
   glm::vec2 canvasSize() const;
+  // The canvas without its safe top (see CanvasScaler), in canvas units.
+  UiRect layerRect() const;
   // Screen pixels (origin bottom-left) to canvas units (origin at the centre) and back.
   glm::vec2 ScreenToCanvas(glm::vec2 px) const;
   glm::vec2 CanvasToScreen(glm::vec2 canvas) const;

@@ -1,0 +1,40 @@
+// The TrueType check, then, for a font it accepts, what the glyph atlas asks of the rasteriser
+// before drawing: setting the font up, mapping characters to glyphs, their metrics and boxes.
+// The rasteriser is compiled in here, so the sanitizers see its reads too.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#define STBTT_STATIC
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb/stb_truetype.h>
+
+#include "platform/resources/FontFile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string why;
+  if (!plat::CheckTrueType({data, size}, why)) {
+    if (why.empty()) __builtin_trap();
+    return 0;
+  }
+  // The rasteriser reads from a buffer it may keep: a copy, as the atlas keeps one.
+  std::vector<unsigned char> font(data, data + size);
+  const int offset = stbtt_GetFontOffsetForIndex(font.data(), 0);
+  stbtt_fontinfo info;
+  if (offset < 0 || !stbtt_InitFont(&info, font.data(), offset)) __builtin_trap();  // the check let it through
+  const float scale = stbtt_ScaleForMappingEmToPixels(&info, 48.0f);
+  int ascent = 0, descent = 0, gap = 0;
+  stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
+  int sum = 0;
+  auto glyph = [&](int codepoint) {
+    const int g = stbtt_FindGlyphIndex(&info, codepoint);
+    if (g < 0 || g >= info.numGlyphs) __builtin_trap();
+    int advance = 0, bearing = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetGlyphHMetrics(&info, g, &advance, &bearing);
+    stbtt_GetGlyphBox(&info, g, &x0, &y0, &x1, &y1);
+    sum += advance + bearing + x0 + y0 + x1 + y1;
+  };
+  for (int c = 0; c < 0x250; ++c) glyph(c);
+  for (int c : {0x2013, 0x20AC, 0xFFFD, 0xFFFF, 0x10000, 0x1F600, 0x10FFFF}) glyph(c);
+  return sum == 0x7FFFFFFF && scale > 0.0f;
+}

@@ -1,0 +1,233 @@
+#include "platform/resources/FontFile.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "platform/resources/Resources.h"
+
+namespace plat {
+namespace {
+
+// Big-endian reads that have been bounds-checked by the caller.
+class Bytes {
+ public:
+  explicit Bytes(std::span<const unsigned char> b) : b_(b) {}
+  std::size_t size() const { return b_.size(); }
+  // True when [at, at + n) lies inside the file.
+  bool Has(std::uint64_t at, std::uint64_t n) const { return at <= b_.size() && n <= b_.size() - at; }
+  std::uint8_t U8(std::size_t at) const { return b_[at]; }
+  std::uint16_t U16(std::size_t at) const { return static_cast<std::uint16_t>(b_[at] << 8 | b_[at + 1]); }
+  std::uint32_t U32(std::size_t at) const {
+    return std::uint32_t(b_[at]) << 24 | std::uint32_t(b_[at + 1]) << 16 | std::uint32_t(b_[at + 2]) << 8 |
+           std::uint32_t(b_[at + 3]);
+  }
+
+ private:
+  std::span<const unsigned char> b_;
+};
+
+struct Table {
+  std::size_t offset = 0;
+  std::size_t length = 0;
+};
+
+bool Fail(std::string& why, std::string what) {
+  why = std::move(what);
+  return false;
+}
+
+// The subtable the rasteriser picks: the last Unicode one (platform 0, or platform 3 with
+// encoding 1 or 10).
+bool PickCharacterMap(const Bytes& b, const Table& cmap, std::size_t& at, std::size_t& length, std::string& why) {
+  if (cmap.length < 4) return Fail(why, "the cmap table is too short");
+  const std::size_t count = b.U16(cmap.offset + 2);
+  if (4 + 8 * count > cmap.length) return Fail(why, "the cmap encoding records run past the table");
+  bool found = false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t record = cmap.offset + 4 + 8 * i;
+    const std::uint16_t platform = b.U16(record), encoding = b.U16(record + 2);
+    if (platform == 0 || (platform == 3 && (encoding == 1 || encoding == 10))) {
+      at = b.U32(record + 4);
+      found = true;
+    }
+  }
+  if (!found) return Fail(why, "no Unicode character map");
+  if (at + 8 > cmap.length) return Fail(why, "the character map lies outside the cmap table");
+  const std::uint16_t format = b.U16(cmap.offset + at);
+  const std::uint64_t declared =
+      format == 12 || format == 13 ? b.U32(cmap.offset + at + 4) : b.U16(cmap.offset + at + 2);
+  if (declared > cmap.length - at) return Fail(why, "the character map runs past the cmap table");
+  length = static_cast<std::size_t>(declared);
+  at += cmap.offset;
+  return true;
+}
+
+// Every glyph the map can give exists, and every read of a lookup stays inside the map.
+bool CheckCharacterMap(const Bytes& b, std::size_t at, std::size_t length, std::uint32_t glyphs, std::string& why) {
+  const std::uint16_t format = b.U16(at);
+  auto badGlyph = [&](std::uint64_t g) {
+    return Fail(why, "the character map names glyph " + std::to_string(g) + " of " + std::to_string(glyphs));
+  };
+  switch (format) {
+    case 0: {
+      // The rasteriser reads as far as the declared length.
+      if (length < 6) return Fail(why, "a format 0 character map is too short");
+      for (std::size_t i = 6; i < length; ++i)
+        if (b.U8(at + i) >= glyphs) return badGlyph(b.U8(at + i));
+      return true;
+    }
+    case 6: {
+      if (length < 10) return Fail(why, "a format 6 character map is too short");
+      const std::size_t count = b.U16(at + 8);
+      if (10 + 2 * count > length) return Fail(why, "a format 6 character map runs past its length");
+      for (std::size_t i = 0; i < count; ++i)
+        if (b.U16(at + 10 + 2 * i) >= glyphs) return badGlyph(b.U16(at + 10 + 2 * i));
+      return true;
+    }
+    case 4: {
+      if (length < 16) return Fail(why, "a format 4 character map is too short");
+      const std::size_t segments = b.U16(at + 6) / 2;
+      if (segments == 0 || 16 + 8 * segments > length)
+        return Fail(why, "a format 4 character map's segments run past its length");
+      // The lookup is a binary search steered by these three fields: they must be the ones the
+      // segment count gives, or it wanders off the arrays.
+      std::size_t power = 1, log = 0;
+      while (power * 2 <= segments) power *= 2, ++log;
+      if (b.U16(at + 8) != 2 * power || b.U16(at + 10) != log || b.U16(at + 12) != 2 * (segments - power))
+        return Fail(why, "a format 4 character map's search fields do not fit its segment count");
+      const std::size_t ends = at + 14, starts = ends + 2 * segments + 2, deltas = starts + 2 * segments,
+                        ranges = deltas + 2 * segments;
+      // Segments in order and apart, so all of them together cover each character once at most.
+      long previousEnd = -1;
+      for (std::size_t s = 0; s < segments; ++s) {
+        const long end = b.U16(ends + 2 * s), start = b.U16(starts + 2 * s);
+        if (end <= previousEnd) return Fail(why, "format 4 segments out of order");
+        const bool overlaps = start <= previousEnd;
+        previousEnd = end;
+        if (start > end) continue;  // never matches
+        if (overlaps) return Fail(why, "format 4 segments overlap");
+        const std::uint32_t offset = b.U16(ranges + 2 * s);
+        if (offset == 0) {
+          const std::uint32_t delta = b.U16(deltas + 2 * s);
+          const std::uint32_t first = (start + delta) & 0xFFFF, last = (end + delta) & 0xFFFF;
+          // The glyphs run from first to last, or wrap round past 0xFFFF.
+          const std::uint32_t highest = last >= first ? last : 0xFFFF;
+          if (highest >= glyphs) return badGlyph(highest);
+          continue;
+        }
+        const std::uint64_t from = ranges + 2 * s + offset, to = from + 2 * (end - start) + 2;
+        if (to > at + length) return Fail(why, "a format 4 glyph array lies outside the character map");
+        for (std::uint64_t p = from; p < to; p += 2)
+          if (b.U16(static_cast<std::size_t>(p)) >= glyphs) return badGlyph(b.U16(static_cast<std::size_t>(p)));
+      }
+      return true;
+    }
+    case 12:
+    case 13: {
+      if (length < 16) return Fail(why, "a format 12 character map is too short");
+      const std::uint64_t groups = b.U32(at + 12);
+      if (16 + 12 * groups > length) return Fail(why, "a format 12 character map's groups run past its length");
+      for (std::size_t g = 0; g < groups; ++g) {
+        const std::size_t p = at + 16 + 12 * g;
+        const std::uint64_t first = b.U32(p), last = b.U32(p + 4), glyph = b.U32(p + 8);
+        if (first > last) continue;
+        const std::uint64_t highest = format == 12 ? glyph + (last - first) : glyph;
+        if (highest >= glyphs) return badGlyph(highest);
+      }
+      return true;
+    }
+    default:
+      return Fail(why, "a character map of format " + std::to_string(format) + ", which is not read");
+  }
+}
+
+}  // namespace
+
+bool CheckTrueType(std::span<const unsigned char> bytes, std::string& why) {
+  const Bytes b(bytes);
+  std::size_t font = 0;
+  if (b.Has(0, 4) && b.U32(0) == 0x74746366u) {  // "ttcf": a collection
+    if (!b.Has(0, 16) || b.U32(8) == 0) return Fail(why, "the collection header is cut short");
+    font = b.U32(12);
+  }
+  if (!b.Has(font, 12)) return Fail(why, "too short for a font header");
+  const std::uint32_t version = b.U32(font);
+  if (version != 0x00010000u && version != 0x74727565u) return Fail(why, "no TrueType outline header");
+  const std::size_t count = b.U16(font + 4);
+  if (!b.Has(font + 12, 16 * std::uint64_t{count})) return Fail(why, "the table directory is cut short");
+
+  std::map<std::string, Table> tables;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t record = font + 12 + 16 * i;
+    const std::string tag(reinterpret_cast<const char*>(bytes.data() + record), 4);
+    const std::uint32_t offset = b.U32(record + 8), length = b.U32(record + 12);
+    if (!b.Has(offset, length)) return Fail(why, "table '" + tag + "' runs past the end of the file (cut short?)");
+    tables.emplace(tag, Table{offset, length});  // the first of a tag is the one looked up
+  }
+  for (const char* tag : {"cmap", "glyf", "head", "hhea", "hmtx", "loca", "maxp"})
+    if (!tables.count(tag)) return Fail(why, std::string("no '") + tag + "' table");
+  const Table head = tables["head"], hhea = tables["hhea"], maxp = tables["maxp"], hmtx = tables["hmtx"],
+              loca = tables["loca"], glyf = tables["glyf"];
+  if (head.length < 54) return Fail(why, "the head table is too short");
+  const std::uint16_t unitsPerEm = b.U16(head.offset + 18);
+  if (unitsPerEm < 16 || unitsPerEm > 16384) return Fail(why, "units per em of " + std::to_string(unitsPerEm));
+  if (hhea.length < 36) return Fail(why, "the hhea table is too short");
+  if (maxp.length < 6) return Fail(why, "the maxp table is too short");
+
+  const std::uint32_t glyphs = b.U16(maxp.offset + 4);
+  if (glyphs == 0) return Fail(why, "no glyphs");
+  const std::uint32_t metrics = b.U16(hhea.offset + 34);
+  if (metrics == 0 || metrics > glyphs) return Fail(why, "the hhea metric count does not fit the glyphs");
+  if (4 * std::uint64_t{metrics} + 2 * std::uint64_t{glyphs - metrics} > hmtx.length)
+    return Fail(why, "the hmtx table is too short for the glyphs");
+
+  const std::uint16_t locaFormat = b.U16(head.offset + 50);
+  if (locaFormat > 1) return Fail(why, "an unknown loca format");
+  const std::size_t entry = locaFormat == 0 ? 2 : 4;
+  if (entry * (std::uint64_t{glyphs} + 1) > loca.length) return Fail(why, "the loca table is too short for the glyphs");
+  std::uint64_t previous = 0;
+  for (std::size_t g = 0; g <= glyphs; ++g) {
+    const std::size_t p = loca.offset + entry * g;
+    const std::uint64_t place = entry == 2 ? std::uint64_t{b.U16(p)} * 2 : b.U32(p);
+    if (place < previous || place > glyf.length) return Fail(why, "glyph " + std::to_string(g) + " lies outside glyf");
+    // A glyph with an outline starts with its 10-byte header.
+    if (g > 0 && place > previous && place - previous < 10)
+      return Fail(why, "glyph " + std::to_string(g - 1) + " is too short");
+    previous = place;
+  }
+
+  std::size_t map = 0, mapLength = 0;
+  if (!PickCharacterMap(b, tables["cmap"], map, mapLength, why)) return false;
+  return CheckCharacterMap(b, map, mapLength, glyphs, why);
+}
+
+bool ReadFontFile(const std::string& file, std::vector<unsigned char>& out, std::string& error) {
+  std::error_code ec;
+  const bool regular = std::filesystem::is_regular_file(file, ec);
+  const std::uintmax_t size = regular ? std::filesystem::file_size(file, ec) : 0;
+  std::ifstream in(file, std::ios::binary);
+  if (!regular || ec || !in) {
+    error = "cannot read the font file '" + file + "'";
+    return false;
+  }
+  const std::size_t cap = Resources::MaxBytes(".ttf");
+  if (size > cap) {
+    error = "'" + file + "': " + std::to_string(size) + " bytes, more than the " + std::to_string(cap >> 20) +
+            " MiB allowed for " + Resources::KindName(".ttf");
+    return false;
+  }
+  out.resize(static_cast<std::size_t>(size));
+  in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()));
+  out.resize(static_cast<std::size_t>(in.gcount()));
+  std::string why;
+  if (!CheckTrueType(out, why)) {
+    error = "'" + file + "' is not a TrueType font (" + why + ")";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace plat
