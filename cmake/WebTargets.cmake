@@ -12,7 +12,8 @@ target_link_options(clinic PRIVATE -sENVIRONMENT=web -sINITIAL_MEMORY=67108864 -
   "SHELL:--preload-file ${CLINIC_HOST_FONT}@${CLINIC_FONT_FILE}")
 set_target_properties(clinic PROPERTIES LINK_DEPENDS "${CMAKE_SOURCE_DIR}/assets")
 
-set(node_link_options -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sINITIAL_MEMORY=67108864)
+# Programs for node are not shipped: a quick link is worth more than a small one.
+set(node_link_options -O1 -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sINITIAL_MEMORY=67108864)
 add_executable(clinic_node ${web_main})
 target_link_libraries(clinic_node PRIVATE clinic_app)
 target_link_options(clinic_node PRIVATE ${node_link_options})
@@ -31,10 +32,14 @@ if(CLINIC_TESTS)
   # The libraries that draw nothing and touch no device: their tests run under node as they are.
   file(GLOB web_tests CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/frame/*_test.cpp"
     "${CMAKE_SOURCE_DIR}/tests/simulation/*_test.cpp")
+  # These look at the desktop's save file itself.
+  list(FILTER web_tests EXCLUDE REGEX "/SaveKeys_test\\.cpp$")
   list(APPEND web_tests "${CMAKE_SOURCE_DIR}/tests/platform/CharConv_test.cpp"
     "${CMAKE_SOURCE_DIR}/tests/platform/LocalStorageStore_test.cpp"
     "${CMAKE_SOURCE_DIR}/tests/platform/PrefValue_test.cpp")
   file(GLOB test_support CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/support/*.cpp")
+  set(ASSETS "${CMAKE_SOURCE_DIR}/assets")
+  configure_file("${CMAKE_SOURCE_DIR}/cmake/web/node-tests-pre.js" "${CMAKE_BINARY_DIR}/node-tests-pre.js" @ONLY)
   include(GoogleTest)
   foreach(t ${web_tests})
     file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}/tests" ${t})
@@ -53,8 +58,10 @@ if(CLINIC_TESTS)
       target_link_libraries(${target} PRIVATE clinic_${layer})
     endif()
     target_link_libraries(${target} PRIVATE web_gtest)
-    target_compile_definitions(${target} PRIVATE CLINIC_ASSETS_DIR="${CMAKE_SOURCE_DIR}/assets")
-    target_link_options(${target} PRIVATE ${node_link_options})
+    target_compile_definitions(${target} PRIVATE CLINIC_ASSETS_DIR="${CLINIC_ASSETS_DIR}")
+    target_link_options(${target} PRIVATE -O1 -sENVIRONMENT=node -sEXIT_RUNTIME=1 -sINITIAL_MEMORY=67108864 -lnodefs.js
+      "SHELL:--pre-js ${CMAKE_BINARY_DIR}/node-tests-pre.js")
+    set_target_properties(${target} PROPERTIES LINK_DEPENDS "${CMAKE_BINARY_DIR}/node-tests-pre.js")
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "web.")
   endforeach()
 endif()

@@ -57,7 +57,7 @@ struct BrowserFrontEnd::Impl {
   Game* game = nullptr;
   const CliOptions* options = nullptr;
   std::unique_ptr<RunControl> run;
-  Stats stats;
+  std::unique_ptr<Stats> stats;
   double cssW = 1, cssH = 1, left = 0, top = 0;
   int drawableW = 0, drawableH = 0;
   double last = 0;  // seconds, performance.now()
@@ -140,7 +140,7 @@ struct BrowserFrontEnd::Impl {
       if (!plat::SaveScreenshot(*renderer, options->screenshotPath, error)) std::fprintf(stderr, "clinic: %s\n", error.c_str());
     }
     game->Quit();
-    if (options->stats) stats.Print(stdout);
+    if (options->stats) stats->Print(stdout);
     const int code = run->ExitCode(*game);
     plat::Log::Info("the game ended with exit code " + std::to_string(code));
     if (code != 0 && code != Game::kExitSaveFailed) BrowserFrontEnd::ShowFatal("The game stopped: see the console for why.");
@@ -169,7 +169,7 @@ struct BrowserFrontEnd::Impl {
     last = emscripten_get_now() / 1000.0;
     FrameDraw::Draw(*renderer, list, drawableW, drawableH);
     // --stats counts the player's frames: one step and one picture each.
-    if (!hurried) stats.AddFrame(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), renderer->LastFrameStats());
+    if (!hurried) stats->AddFrame(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), renderer->LastFrameStats());
     if (!drawnOnce) {
       drawnOnce = true;
       EM_ASM(performance.mark('clinic-first-frame'));
@@ -277,7 +277,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void clinic_page_hidden() {
 
 // What --stats prints at exit, asked for by the page (a page has no exit).
 extern "C" EMSCRIPTEN_KEEPALIVE void clinic_print_stats() {
-  if (g_page) g_page->stats.Print(stdout);
+  if (g_page && g_page->stats) g_page->stats->Print(stdout);
 }
 
 BrowserFrontEnd::BrowserFrontEnd() : impl_(std::make_unique<Impl>()) {}
@@ -324,6 +324,7 @@ void BrowserFrontEnd::Run(Game& game, const CliOptions& o) {
   r.game = &game;
   r.options = &o;
   r.run = std::make_unique<RunControl>(o);
+  r.stats = std::make_unique<Stats>(o.stats);
   r.run->SetKeepRunningAfterScript(true);
   if (!r.run->Start()) {
     r.End();
