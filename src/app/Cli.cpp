@@ -10,7 +10,7 @@
 #include "platform/core/CharConv.h"
 
 #include "app/automation/Bot.h"
-#include "ui/SettingWindow.h"
+#include "frame/boot/GameVersion.h"
 
 namespace {
 enum class Parsed { Ok, NotANumber, TooLarge };
@@ -82,7 +82,7 @@ std::optional<std::int64_t> FramesForSeconds(double seconds, int fps) {
   return static_cast<std::int64_t>(frames);
 }
 
-std::string VersionLine() { return std::string("Needle Clinic ") + SettingWindow::kVersion; }
+std::string VersionLine() { return std::string("Needle Clinic ") + kGameVersion; }
 
 const char* CliUsage() {
   return "usage: clinic [options]\n"
@@ -102,6 +102,8 @@ const char* CliUsage() {
          "  --assets DIR          asset folder\n"
          "  --ads ready|none|fail behaviour of the local ad layer (default ready)\n"
          "  --ad-seconds S        countdown of a rewarded ad (default 5 in a window, 0 headless or offscreen)\n"
+         "  --away-seconds N      start as if back after N seconds away (the only way headless or\n"
+         "                        offscreen runs see the \"Welcome back\" card)\n"
          "  --log-level LEVEL     info, warning, error or off (default info)\n"
          "  --offscreen           draw without a display (EGL), as fast as the CPU allows\n"
          "  --screenshot FILE.png save the last frame (window or --offscreen)\n"
@@ -201,6 +203,14 @@ std::optional<CliOptions> ParseCli(const std::vector<std::string>& args, std::st
         return std::nullopt;
       }
       o.adSeconds = s;
+    } else if (a == "--away-seconds") {
+      if (!value(v)) return std::nullopt;
+      double s = 0;
+      if (ParseNumber(v, s) != Parsed::Ok || !(s >= 0 && s <= 1e9)) {
+        error = "--away-seconds: '" + v + "' is not a number of seconds from 0 to 1000000000";
+        return std::nullopt;
+      }
+      o.awaySeconds = s;
     } else if (a == "--script") {
       if (!value(v)) return std::nullopt;
       if (v.empty()) {

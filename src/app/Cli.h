@@ -24,6 +24,7 @@ struct CliOptions {
   std::string botLogPath;  // a bot's minute lines go here (with --stats and no file: stdout)
   LocalAdLayer::Mode ads = LocalAdLayer::Mode::Ready;
   std::optional<double> adSeconds;  // the ad countdown; nothing: AdSecondsFor decides
+  std::optional<double> awaySeconds;  // the time away the "Welcome back" card pays for
   plat::LogLevel logLevel = plat::LogLevel::Info;
   // Drawing: the window, or --offscreen (EGL, no display); --headless draws nothing.
   bool offscreen = false;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "app/AdPacing.h"
 #include "app/InputBridge.h"
@@ -19,6 +20,7 @@
 #include "services/Analytics.h"
 #include "services/LocalAdLayer.h"
 #include "services/SoundMgr.h"
+#include "ui/WelcomeBack.h"
 
 std::string Game::DefaultSavePath() { return plat::PreferenceStore::DefaultPath(); }
 
@@ -44,6 +46,11 @@ void Game::Boot(const CliOptions& o) {
   auto ads = std::make_unique<LocalAdLayer>(o.ads, LocalAdLayer::TimingFor(AdSecondsFor(o)));
   ads->SetPacing(MakeGameAdPacing());
   AdLayer::SetCurrent(SoundMgr::WithRewardSound(std::move(ads)));
+
+  WelcomeBack::Options away;
+  away.wallClock = !o.headless && !o.offscreen;  // scripted runs stay deterministic
+  away.awaySeconds = o.awaySeconds;
+  WelcomeBack::Configure(std::move(away));
 
   WiringOptions wiring;
   wiring.audioDevice = !o.headless && !o.offscreen;  // offscreen runs are tests and screenshots

@@ -10,6 +10,7 @@ enum class AdType : int {
   FreeAddNeedle = 2,
   FreeUpProfit = 3,
   FreeDesignateAddNeedle = 4,
+  WelcomeBack = 5,  // the doubled money of the return card
 };
 
 // What the flying ad button offers.
@@ -22,7 +23,8 @@ struct EnumNames<AdType> {
       {AdType::FreeMergeNeedle, "FreeMergeNeedle"},
       {AdType::FreeAddNeedle, "FreeAddNeedle"},
       {AdType::FreeUpProfit, "FreeUpProfit"},
-      {AdType::FreeDesignateAddNeedle, "FreeDesignateAddNeedle"}};
+      {AdType::FreeDesignateAddNeedle, "FreeDesignateAddNeedle"},
+      {AdType::WelcomeBack, "WelcomeBack"}};
 };
 template <>
 constexpr const char* EnumTypeName<AdType>() { return "AdType"; }

@@ -56,7 +56,11 @@ void BattleMgr::ChangeBattleState(BattleState state) {
 void BattleMgr::SwitchGoIdle() { ChangeBattleState(BattleState::GoIdle); }
 
 void BattleMgr::SwitchGoBed() {
-  if (TutorialMgr::Instance().IsEqualsTutorial(TutorialType::ClickStart)) TutorialMgr::Instance().NextTutorial();
+  TutorialMgr& tutorial = TutorialMgr::Instance();
+  // A start tapped while the panel still slides in: the customer has arrived all the same, and
+  // the wait for it must not outlast the start, or every later step would lag one behind.
+  if (tutorial.IsEqualsTutorial(TutorialType::IdleMoveTrigger)) tutorial.NextTutorial();
+  if (tutorial.IsEqualsTutorial(TutorialType::ClickStart)) tutorial.NextTutorial();
   ChangeBattleState(BattleState::GoBed);
 }
 

@@ -7,6 +7,7 @@
 
 #include "frame/util/ToolMgr.h"
 #include "frame/util/Util.h"
+#include "platform/core/Time.h"
 #include "platform/fx/ParticleEffect.h"
 #include "platform/log/Log.h"
 #include "platform/scene/SceneObject.h"
@@ -26,6 +27,7 @@
 #include "ui/FlyRewardWindow.h"
 #include "ui/MapWindow.h"
 #include "ui/SettingWindow.h"
+#include "ui/WelcomeBack.h"
 
 namespace {
 
@@ -111,6 +113,7 @@ void MainWindow::InitCtrl() {
   objChangeYesBtn = FindObj(objTop, "btnMap/Yes");
   objChangeNoBtn = FindObj(objTop, "btnMap/No");
   btnChangeYes = Find<plat::ui::Button>(objChangeYesBtn, "", "button");
+  btnChangeNo = Find<plat::ui::Button>(objChangeNoBtn, "", "button");
   promovePoint = FindTr(root, "Root/ProMovePoint");
   prohidePoint = FindTr(root, "Root/ProHidePoint");
   mainmovePoint = FindTr(root, "Root/MainMovePoint");
@@ -216,6 +219,7 @@ void MainWindow::OnPreOpen() { Refresh(); }
 
 void MainWindow::InitMsg() {
   if (btnChangeYes) btnChangeYes->AddListener<&MainWindow::OnClickChangeWorldYes>(this);
+  if (btnChangeNo) btnChangeNo->AddListener<&MainWindow::OnClickChangeWorldNo>(this);
   if (btnSetting) btnSetting->AddListener<&MainWindow::OnClickSetting>(this);
   if (btnStart) btnStart->AddListener<&MainWindow::OnClickStartTreat>(this);
   if (btnAddNeedle) btnAddNeedle->AddListener<&MainWindow::OnClickAddNeedle>(this);
@@ -249,6 +253,7 @@ void MainWindow::InitMsg() {
 
 void MainWindow::ClearMsg() {
   if (btnChangeYes) btnChangeYes->RemoveListener<&MainWindow::OnClickChangeWorldYes>(this);
+  if (btnChangeNo) btnChangeNo->RemoveListener<&MainWindow::OnClickChangeWorldNo>(this);
   if (btnSetting) btnSetting->RemoveListener<&MainWindow::OnClickSetting>(this);
   if (btnStart) btnStart->RemoveListener<&MainWindow::OnClickStartTreat>(this);
   if (btnAddNeedle) btnAddNeedle->RemoveListener<&MainWindow::OnClickAddNeedle>(this);
@@ -293,6 +298,7 @@ void MainWindow::OnDestroy() {
 
 void MainWindow::Update() {
   ClickTipController();
+  WelcomeBack::Tick(plat::Time::unscaledDeltaTime());
   // An ad becomes ready, or stops being ready, without a message.
   if (const bool ready = AdVariants(); ready != adVariantsShown_) {
     adVariantsShown_ = ready;
@@ -316,7 +322,14 @@ void MainWindow::Update() {
 
 // ---- Buttons ------------------------------------------------------------------------------------
 
-void MainWindow::OnClickChangeWorldYes() { WindowMgr::Instance().OpenWindow<MapWindow>(); }
+// Not while a screen change runs (the map's own scene switch): the map would show the scene being
+// left as the current one.
+void MainWindow::OnClickChangeWorldYes() {
+  if (traMask && traMask->sceneObject().activeSelf()) return;
+  WindowMgr::Instance().OpenWindow<MapWindow>();
+}
+
+void MainWindow::OnClickChangeWorldNo() { HudTips::ShowMapLocked(); }
 
 void MainWindow::OnClickSetting() { WindowMgr::Instance().OpenWindow<SettingWindow>(); }
 

@@ -65,6 +65,7 @@ class MainWindow : public BaseWindowWrapper<MainWindow> {
   plat::SceneObject* objChangeYesBtn = nullptr;
   plat::SceneObject* objChangeNoBtn = nullptr;
   plat::ui::Button* btnChangeYes = nullptr;
+  plat::ui::Button* btnChangeNo = nullptr;  // says why the map is locked
   plat::Transform* promovePoint = nullptr;
   plat::Transform* prohidePoint = nullptr;
   plat::Transform* mainmovePoint = nullptr;
@@ -153,6 +154,7 @@ class MainWindow : public BaseWindowWrapper<MainWindow> {
  private:
   // Buttons.
   void OnClickChangeWorldYes();
+  void OnClickChangeWorldNo();
   void OnClickSetting();
   void OnClickStartTreat();
   void OnClickAddNeedle();

@@ -36,6 +36,7 @@ void MapWindow::Refresh() {
 void MapWindow::InitMsg() {
   Send::RegisterMsg(SendType::UnlockScene, BroadcastCallBack::Bind<&MapWindow::OnUnlockScene>(this));
   Send::RegisterMsg(SendType::MoneyChange, BroadcastCallBack::Bind<&MapWindow::OnMoneyChange>(this));
+  Send::RegisterMsg(SendType::ChangeScnen, BroadcastCallBack::Bind<&MapWindow::OnChangeScnen>(this));
   if (btnClear) btnClear->AddListener<&MapWindow::OnClickClear>(this);
   for (auto& entry : mapBtns) entry->InitMsg();
 }
@@ -43,6 +44,7 @@ void MapWindow::InitMsg() {
 void MapWindow::ClearMsg() {
   Send::UnregisterMsg(SendType::UnlockScene, BroadcastCallBack::Bind<&MapWindow::OnUnlockScene>(this));
   Send::UnregisterMsg(SendType::MoneyChange, BroadcastCallBack::Bind<&MapWindow::OnMoneyChange>(this));
+  Send::UnregisterMsg(SendType::ChangeScnen, BroadcastCallBack::Bind<&MapWindow::OnChangeScnen>(this));
   if (btnClear) btnClear->RemoveListener<&MapWindow::OnClickClear>(this);
   for (auto& entry : mapBtns) entry->ClearMsg();
 }
@@ -52,3 +54,6 @@ void MapWindow::OnClickClear() { WindowMgr::Instance().CloseWindow<MapWindow>();
 void MapWindow::OnUnlockScene(const Payload&) { Refresh(); }
 
 void MapWindow::OnMoneyChange(const Payload&) { Refresh(); }
+
+// A map still open when the scene changes would show the scene left behind as current.
+void MapWindow::OnChangeScnen(const Payload&) { WindowMgr::Instance().CloseWindow<MapWindow>(); }

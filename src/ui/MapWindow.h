@@ -30,4 +30,5 @@ class MapWindow : public BaseWindowWrapper<MapWindow> {
   void OnClickClear();
   void OnUnlockScene(const Payload& objs);
   void OnMoneyChange(const Payload& objs);
+  void OnChangeScnen(const Payload& objs);
 };

@@ -7,6 +7,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "services/SoundMgr.h"
+#include "ui/WelcomeBack.h"
 #include "ui/WindowLookup.h"
 
 namespace {
@@ -31,7 +32,7 @@ void TurnOn(SoundMgr& sound, bool effects) {
 void SettingWindow::FindSwitch(Switch& s, const char* row) {
   plat::SceneObject* root = &sceneObject();
   const std::string base = std::string("Root/") + row;
-  const std::string button = base + (std::string(row) == "Sound" ? "/btnSound" : "/btnMusic");
+  const std::string button = base + "/btn" + row;
   s.button = window_lookup::Child<plat::ui::Button>(WindowName(), root, button);
   s.image = window_lookup::Child<plat::ui::Image>(WindowName(), root, button);
   s.knob = window_lookup::Child<plat::SceneObject>(WindowName(), root, button + "/Knob");
@@ -43,6 +44,7 @@ void SettingWindow::InitCtrl() {
   btnClose = window_lookup::Child<plat::ui::Button>(WindowName(), root, "Root/btnClose");
   FindSwitch(sound, "Sound");
   FindSwitch(music, "Music");
+  FindSwitch(welcomeBack, "Return");
   txtVersion = window_lookup::Child<plat::ui::Text>(WindowName(), root, "Root/txtVersion");
   window_lookup::SetIcons(WindowName(), root, {{"Root/btnClose", "Close"}, {"Root/imgIcon", "Settings"}});
 }
@@ -63,6 +65,7 @@ void SettingWindow::Refresh() {
   const SoundMgr* s = SoundMgr::Current();
   ShowSwitch(sound, s != nullptr, Heard(s, s && s->EffectsOn()));
   ShowSwitch(music, s != nullptr, Heard(s, s && s->MusicOn()));
+  ShowSwitch(welcomeBack, true, WelcomeBack::Enabled());
   if (txtVersion) txtVersion->SetText(std::string("Version ") + kVersion);
 }
 
@@ -72,12 +75,14 @@ void SettingWindow::InitMsg() {
   if (btnClose) btnClose->AddListener<&SettingWindow::OnClickClose>(this);
   if (sound.button) sound.button->AddListener<&SettingWindow::OnClickSound>(this);
   if (music.button) music.button->AddListener<&SettingWindow::OnClickMusic>(this);
+  if (welcomeBack.button) welcomeBack.button->AddListener<&SettingWindow::OnClickWelcomeBack>(this);
 }
 
 void SettingWindow::ClearMsg() {
   if (btnClose) btnClose->RemoveListener<&SettingWindow::OnClickClose>(this);
   if (sound.button) sound.button->RemoveListener<&SettingWindow::OnClickSound>(this);
   if (music.button) music.button->RemoveListener<&SettingWindow::OnClickMusic>(this);
+  if (welcomeBack.button) welcomeBack.button->RemoveListener<&SettingWindow::OnClickWelcomeBack>(this);
 }
 
 void SettingWindow::OnClickClose() { WindowMgr::Instance().CloseWindow<SettingWindow>(); }
@@ -95,5 +100,10 @@ void SettingWindow::OnClickMusic() {
     if (Heard(s, s->MusicOn())) s->SetMusicOn(false);
     else TurnOn(*s, false);
   }
+  Refresh();
+}
+
+void SettingWindow::OnClickWelcomeBack() {
+  WelcomeBack::SetEnabled(!WelcomeBack::Enabled());
   Refresh();
 }

@@ -9,7 +9,8 @@ class Text;
 }  // namespace plat::ui
 
 // The settings card: a switch for the sound effects and one for the music (each kept by the
-// sound component in the preference store), the game's version, and a close button.
+// sound component in the preference store), one for the "Welcome back" card, the game's
+// version, and a close button.
 class SettingWindow : public BaseWindowWrapper<SettingWindow> {
  public:
   static constexpr const char* kVersion = kGameVersion;
@@ -26,6 +27,7 @@ class SettingWindow : public BaseWindowWrapper<SettingWindow> {
   plat::ui::Button* btnClose = nullptr;
   Switch sound;  // the effects
   Switch music;
+  Switch welcomeBack;  // the "Welcome back" card on a return
   plat::ui::Text* txtVersion = nullptr;
 
   void Refresh();
@@ -37,6 +39,7 @@ class SettingWindow : public BaseWindowWrapper<SettingWindow> {
   void OnClickClose();
   void OnClickSound();
   void OnClickMusic();
+  void OnClickWelcomeBack();
 
  private:
   void FindSwitch(Switch& s, const char* row);

@@ -2,56 +2,16 @@
 
 #include <string>
 
-#include "app/Cli.h"
-#include "app/Game.h"
-#include "app/automation/Script.h"
-#include "app/automation/ScriptRunner.h"
 #include "app/automation/UiPaths.h"
-#include "frame/boot/GameStateMgr.h"
 #include "services/AdLayer.h"
 #include "simulation/BattleMgr.h"
 #include "simulation/MyAdManager.h"
-#include "support/FreshWorld.h"
-#include "support/TempDir.h"
+#include "support/BootedGame.h"
 
 namespace {
 
-constexpr float kStep = 1.0f / 60;
-
 // The game booted as `clinic --headless --ad-seconds 5` boots it, played by a script.
-struct AdPanelGame : FreshWorldTest {
-  TempDir dir;
-  Game game;
-
-  void SetUp() override {
-    CliOptions o;
-    o.headless = true;
-    o.seed = 3;
-    o.adSeconds = 5;
-    o.savePath = dir.File("save.db");
-    o.logLevel = plat::LogLevel::Warning;
-    game.Boot(o);
-    for (int i = 0; i < 10 && GameStateMgr::Instance().curState != GameState::Main; ++i) game.Frame(kStep);
-    ASSERT_EQ(GameStateMgr::Instance().curState, GameState::Main);
-  }
-  void TearDown() override { game.Quit(); }
-
-  // Plays the script to its end; its error, or empty.
-  std::string Play(const std::string& text) {
-    std::string error;
-    auto script = ParseScript(text, "ad.txt", error);
-    if (!script) return error;
-    ScriptRunner runner(std::move(*script));
-    for (int guard = 0; guard < 100000; ++guard) {
-      const ScriptRunner::Status s = runner.BeforeFrame();
-      if (s == ScriptRunner::Status::Failed) return runner.error();
-      if (s != ScriptRunner::Status::Running) return {};
-      game.Frame(kStep);
-      runner.AfterFrame(kStep);
-    }
-    return "the script did not end";
-  }
-};
+using AdPanelGame = BootedGame;
 
 TEST_F(AdPanelGame, AScriptClosesTheAdEarlyByItsPathAndNoRewardComes) {
   int rewards = 0;
@@ -74,7 +34,12 @@ TEST_F(AdPanelGame, AScriptClosesTheAdEarlyByItsPathAndNoRewardComes) {
   EXPECT_EQ(rewards, 1);
 }
 
-TEST_F(AdPanelGame, ABotsTapIfSkipsAButtonUnderThePanelWhereATapFails) {
+// An ad that outlasts the few seconds a tap waits for its target to come free.
+struct LongAdPanelGame : BootedGame {
+  LongAdPanelGame() { adSeconds = 30; }
+};
+
+TEST_F(LongAdPanelGame, ABotsTapIfSkipsAButtonUnderThePanelWhereATapFails) {
   ASSERT_EQ(Play("wait-state Idle\nwait 1.5\n"), "");
   MyAdManager::ShowRewardAD(AdType::FlyAD, [] {});
   game.Frame(kStep);

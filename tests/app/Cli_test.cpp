@@ -117,3 +117,17 @@ TEST(Cli, AdSecondsAreFiveInAWindowAndNoneWithoutUnlessGiven) {
     EXPECT_EQ(error, std::string("--ad-seconds: '") + bad + "' is not a number of seconds from 0 to 600");
   }
 }
+
+TEST(Cli, AwaySecondsAreANumberOfSecondsAndNoneUnlessGiven) {
+  std::string error;
+  const auto none = ParseCli({"--headless"}, error);
+  ASSERT_TRUE(none) << error;
+  EXPECT_FALSE(none->awaySeconds);
+  const auto given = ParseCli({"--offscreen", "--away-seconds", "5400"}, error);
+  ASSERT_TRUE(given) << error;
+  EXPECT_EQ(given->awaySeconds, 5400.0);
+  for (const char* bad : {"-1", "nan", "inf", "1h", "", "2000000000"}) {
+    EXPECT_FALSE(ParseCli({"--away-seconds", bad}, error)) << bad;
+    EXPECT_EQ(error, std::string("--away-seconds: '") + bad + "' is not a number of seconds from 0 to 1000000000");
+  }
+}

@@ -97,3 +97,17 @@ TEST(ScriptRun, ADumpOntoTheSaveOrOntoAFullDiskFailsTheRunAndTheSaveKeepsItsProg
     EXPECT_EQ(save.Text("Progress"), "kept") << c.line;
   }
 }
+
+// A dump as the very first line waits for the boot: it reads the game after its tables have
+// loaded, and reading builds nothing the run then plays with.
+TEST(ScriptRun, ADumpOnTheFirstLineWaitsForTheBootAndChangesNothing) {
+  ClinicSandbox box;
+  const ClinicResult r = box.Run("", "dump first.json\n" + play::ToFirstTreatment() + "dump treat.json\nquit\n");
+  ASSERT_TRUE(Played(r));
+  const auto first = box.Dump("first.json");
+  EXPECT_EQ(first["scene"], 1);
+  EXPECT_EQ(first["slots"].size(), 12u) << "the scene table was loaded";
+  const auto treat = box.Dump("treat.json");
+  EXPECT_EQ(treat["state"], "Treat") << "the tutorial's first treatment started as it does without the dump";
+  EXPECT_EQ(treat["slots"].size(), 12u);
+}

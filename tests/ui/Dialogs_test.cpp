@@ -19,6 +19,7 @@
 #include "ui/NimboMsgTipWindow.h"
 #include "ui/RateWindow.h"
 #include "ui/SettingWindow.h"
+#include "ui/WelcomeBack.h"
 
 namespace {
 
@@ -353,6 +354,14 @@ TEST_F(DialogsTest, SettingsSwitchTheSoundAndShowTheVersion) {
   Tap(settings.music.button);
   EXPECT_FALSE(sound->IsMuted());
   expectSwitch(settings.music, true);
+  expectSwitch(settings.sound, false);
+
+  // The "Welcome back" card has its own switch, kept in the store.
+  expectSwitch(settings.welcomeBack, true);
+  Tap(settings.welcomeBack.button);
+  EXPECT_FALSE(WelcomeBack::Enabled());
+  EXPECT_FALSE(LocalSave::GetBool(WelcomeBack::WelcomeBackOnName, true));
+  expectSwitch(settings.welcomeBack, false);
   expectSwitch(settings.sound, false);
 
   // Without a sound component the switches show off and do not move.

@@ -58,15 +58,23 @@ bool Shown(const char* path) {
 std::string DumpGameState() {
   using nlohmann::json;
   json out;
-  BattleMgr& battle = BattleMgr::Instance();
-  out["scene"] = battle.SceneId();
-  const char* state = EnumToString(battle.battleState);
-  out["state"] = state ? state : std::to_string(static_cast<int>(battle.battleState));
-  out["money"] = CurrencyMgr::Instance().Money();
-  out["tutorial"] = TutorialMgr::Instance().TutorialProgress();
-  json slots = json::array();
-  for (const auto& [index, info] : NeedleMgr::Instance().currentNeedleInfoDic) slots.push_back(info ? info->Level() : 0);
-  out["slots"] = slots;
+  // Reading never makes a manager: one made here would build its records from whatever is loaded.
+  const bool sim = BattleMgr::HasInstance() && CurrencyMgr::HasInstance() && TutorialMgr::HasInstance() &&
+                   NeedleMgr::HasInstance();
+  if (sim) {
+    BattleMgr& battle = BattleMgr::Instance();
+    out["scene"] = battle.SceneId();
+    const char* state = EnumToString(battle.battleState);
+    out["state"] = state ? state : std::to_string(static_cast<int>(battle.battleState));
+    out["money"] = CurrencyMgr::Instance().Money();
+    out["tutorial"] = TutorialMgr::Instance().TutorialProgress();
+    json slots = json::array();
+    for (const auto& [index, info] : NeedleMgr::Instance().currentNeedleInfoDic)
+      slots.push_back(info ? info->Level() : 0);
+    out["slots"] = slots;
+  } else {
+    for (const char* key : {"scene", "state", "money", "tutorial", "slots"}) out[key] = nullptr;
+  }
   out["openWindows"] = WindowMgr::HasInstance() ? json(WindowMgr::Instance().openList) : json::array();
 
   json hud;
@@ -104,9 +112,9 @@ std::string DumpGameState() {
   hud["visible"] = visible;
   out["hud"] = hud;
 
-  out["doubleSpeed"] = AdMgr::Instance().isDoubleSpeed;
-  const float max = battle.MaxTreatTime;
-  out["treatProgress"] = max > 0 ? std::clamp(battle.currentTreatTime / max, 0.0f, 1.0f) : 0.0f;
+  out["doubleSpeed"] = AdMgr::HasInstance() && AdMgr::Instance().isDoubleSpeed;
+  const float max = sim ? BattleMgr::Instance().MaxTreatTime : 0.0f;
+  out["treatProgress"] = max > 0 ? std::clamp(BattleMgr::Instance().currentTreatTime / max, 0.0f, 1.0f) : 0.0f;
   out["labels"] = DialogLabels();
   out["buttons"] = ActiveButtonPaths();
   return out.dump(2);

@@ -7,16 +7,20 @@
 #include "app/OutputFiles.h"
 #include "app/automation/GameDump.h"
 #include "app/automation/UiPaths.h"
+#include "frame/boot/GameStateMgr.h"
 #include "frame/util/EnumNames.h"
 #include "platform/input/Input.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/UiRoot.h"
 #include "simulation/BattleMgr.h"
 
 namespace {
 constexpr double kDefaultStateTimeout = 60.0;
 constexpr double kTimeEpsilon = 1e-6;
+constexpr double kTapTimeout = 5.0;    // seconds a tap waits for its target to take input
+constexpr double kBootTimeout = 60.0;  // seconds of boot the first command waits for
+// The boot has loaded the tables and opened the first state's window.
+bool Booted() { return GameStateMgr::HasInstance() && GameStateMgr::Instance().curState >= GameState::Main; }
 }  // namespace
 
 ScriptRunner::ScriptRunner(Script script) : script_(std::move(script)) {}
@@ -41,30 +45,49 @@ bool ScriptRunner::WriteFile(const std::string& file, const std::string& text) {
 }
 
 bool ScriptRunner::StartTap(const ScriptCommand& c, bool onlyIfActive) {
-  plat::SceneObject* obj = FindUiObject(c.rest);
-  const bool active = obj && obj->activeInHierarchy();
-  if (onlyIfActive && (!active || !obj->GetComponent<plat::ui::Button>())) return true;  // nothing to do
-  if (!obj) return Fail("no such object");
-  if (!active) return Fail("the object is not shown");
-  plat::ui::UiRoot* root = plat::ui::UiRoot::Main();
-  plat::ui::UiRect rect;
-  if (!root) return Fail("there is no UI root");
-  root->Layout();
-  if (!root->ScreenRect(*obj, rect)) return Fail("the object is not under the UI root");
-  const glm::vec2 at = rect.center();
-  const plat::ui::RaycastHit hit = root->Raycast(at);
-  const bool reachable = hit.object && (hit.object == obj || hit.object->IsChildOf(obj));
-  // A bot taps what it can: a dialog, an ad panel or the flying ad over the button means not now.
-  if (onlyIfActive && !reachable) return true;
-  if (!hit.object) return Fail("nothing takes a press at its centre");
-  if (!reachable) {
-    const std::string over = UiPathOf(*hit.object);
-    return Fail("covered at its centre by " + (over.empty() ? hit.object->name() : over));
+  if (onlyIfActive) {
+    // A bot taps what it can: a dialog, an ad panel or the flying ad over the button means not now.
+    plat::SceneObject* obj = FindUiObject(c.rest);
+    TapPoint point;
+    std::string why;
+    if (!obj || !obj->GetComponent<plat::ui::Button>() || !FindTapPoint(*obj, point, why)) return true;
+    from_ = to_ = point.at;
+    kind_ = Kind::Press;
+    step_ = 0;
+    return true;
   }
-  from_ = to_ = at;
-  kind_ = Kind::Press;
-  step_ = 0;
+  tapPath_ = c.rest;
+  tapSeen_ = false;
+  tapWhy_.clear();
+  tapUntil_ = elapsed_ + kTapTimeout;
+  kind_ = Kind::TapWait;
   return true;
+}
+
+// A press and its release come a frame apart, so the target must take input and stand where it
+// stood the frame before: a window still scaling in or a panel still sliding would lose the tap.
+bool ScriptRunner::StepTapWait() {
+  plat::SceneObject* obj = FindUiObject(tapPath_);
+  TapPoint point;
+  bool ready = false;
+  if (!obj) {
+    tapWhy_ = "no such object";
+    tapSeen_ = false;
+  } else if (!FindTapPoint(*obj, point, tapWhy_)) {
+    tapSeen_ = false;
+  } else {
+    const bool still = tapSeen_ && point.rect.min == tapRect_.min && point.rect.max == tapRect_.max;
+    tapSeen_ = true;
+    tapRect_ = point.rect;
+    ready = still;
+    tapWhy_ = "it was still moving";
+  }
+  if (ready) {
+    from_ = to_ = point.at;
+    kind_ = Kind::Press;
+    step_ = 0;
+  }
+  return ready;
 }
 
 bool ScriptRunner::Start(const ScriptCommand& c) {
@@ -110,6 +133,16 @@ bool ScriptRunner::Start(const ScriptCommand& c) {
 
 ScriptRunner::Status ScriptRunner::BeforeFrame() {
   if (!error_.empty()) return Status::Failed;
+  // Nothing runs before the boot has finished: a dump would read (and a tap press into) a game
+  // whose tables are not loaded yet.
+  if (!booted_ && !script_.commands.empty()) {
+    if (!Booted()) {
+      if (elapsed_ + kTimeEpsilon < kBootTimeout) return Status::Running;
+      Fail("the game did not finish booting within " + std::to_string(static_cast<int>(kBootTimeout)) + " s");
+      return Status::Failed;
+    }
+    booted_ = true;
+  }
   for (;;) {
     if (quit_) return Status::Quit;
     if (started_) switch (kind_) {
@@ -121,6 +154,13 @@ ScriptRunner::Status ScriptRunner::BeforeFrame() {
       case Kind::Frames:
         if (framesLeft_-- > 0) return Status::Running;
         break;
+      case Kind::TapWait:
+        if (StepTapWait()) continue;  // pressed in this very frame
+        if (elapsed_ + kTimeEpsilon >= tapUntil_) {
+          Fail(tapWhy_);
+          return Status::Failed;
+        }
+        return Status::Running;
       case Kind::Press:
         // Down in one frame and up in the next, as a quick tap of a finger.
         if (step_ == 0) {

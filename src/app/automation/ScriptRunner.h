@@ -6,6 +6,7 @@
 #include <glm/vec2.hpp>
 
 #include "app/automation/Script.h"
+#include "platform/ui/UiMath.h"
 
 // Plays a script against the running game, one frame at a time, so every front end can drive
 // it from its own loop: BeforeFrame() feeds this frame's input (or finishes commands that need no
@@ -32,7 +33,10 @@ class ScriptRunner {
   std::string Resolve(const std::string& file) const;
   bool WriteFile(const std::string& file, const std::string& text);
 
-  enum class Kind { None, Wait, Frames, Press, Drag, Pinch, WaitState };
+  // A tap waits (at most kTapTimeout) until its target takes a press where it stays put.
+  bool StepTapWait();
+
+  enum class Kind { None, Wait, Frames, TapWait, Press, Drag, Pinch, WaitState };
   Script script_;
   std::size_t pc_ = 0;   // the command running now
   bool started_ = false;  // pc_ has been started
@@ -47,6 +51,12 @@ class ScriptRunner {
   int steps_ = 0;      // frames a drag or pinch moves over
   glm::vec2 from_{0.0f}, to_{0.0f};
   float d0_ = 0, d1_ = 0;
+  std::string tapPath_;
+  std::string tapWhy_;  // why the waiting tap cannot press yet
+  bool tapSeen_ = false;  // tapRect_ holds the target's place in the frame before
+  plat::ui::UiRect tapRect_;
+  double tapUntil_ = 0;
+  bool booted_ = false;
   int wantState_ = 0;
   double timeoutAt_ = 0;
   float lastStep_ = 1.0f / 60.0f;

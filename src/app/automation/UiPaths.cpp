@@ -21,14 +21,53 @@ plat::SceneObject* FindByName(plat::SceneObject& obj, std::string_view name, int
 
 void CollectButtons(plat::SceneObject& obj, const std::string& prefix, std::vector<std::string>& out) {
   if (!obj.activeSelf()) return;
-  if (auto* b = obj.GetComponent<plat::ui::Button>(); b && b->enabled()) out.push_back(prefix);
+  TapPoint point;
+  std::string why;
+  if (auto* b = obj.GetComponent<plat::ui::Button>(); b && b->enabled() && FindTapPoint(obj, point, why))
+    out.push_back(prefix);
   for (std::size_t i = 0; i < obj.childCount(); ++i) {
     plat::SceneObject& child = *obj.child(i);
     CollectButtons(child, prefix + "/" + child.name(), out);
   }
 }
 
+constexpr const char* kCloseCatcher = "EmptyClose";
+constexpr int kCatcherGrid = 9;  // points a side searched for an uncovered part of a close catcher
+
 }  // namespace
+
+bool FindTapPoint(plat::SceneObject& obj, TapPoint& out, std::string& why) {
+  if (!obj.activeInHierarchy()) return why = "the object is not shown", false;
+  plat::ui::UiRoot* root = plat::ui::UiRoot::Main();
+  if (!root) return why = "there is no UI root", false;
+  root->Layout();
+  if (!root->ScreenRect(obj, out.rect)) return why = "the object is not under the UI root", false;
+  const bool catcher = obj.name() == kCloseCatcher;
+  const int n = catcher ? kCatcherGrid : 1;
+  why.clear();
+  for (int i = -1; i < n * n; ++i) {
+    if (i >= 0 && !catcher) break;
+    // The centre first, then (for a catcher) the grid row by row.
+    const glm::vec2 f = i < 0 ? glm::vec2(0.5f)
+                              : glm::vec2((static_cast<float>(i % n) + 0.5f) / static_cast<float>(n),
+                                          (static_cast<float>(i / n) + 0.5f) / static_cast<float>(n));
+    const glm::vec2 at = out.rect.min + out.rect.size() * f;
+    const plat::ui::RaycastHit hit = root->Raycast(at);
+    const bool reachable = hit.object && (hit.object == &obj || hit.object->IsChildOf(&obj));
+    if (reachable && (!hit.button || hit.interactable)) {
+      out.at = at;
+      return true;
+    }
+    if (!why.empty()) continue;  // the reason is the centre's
+    if (!hit.object) why = "nothing takes a press at its centre";
+    else if (reachable) why = "it does not take input now (switched off)";
+    else {
+      const std::string over = UiPathOf(*hit.object);
+      why = "covered at its centre by " + (over.empty() ? hit.object->name() : over);
+    }
+  }
+  return false;
+}
 
 plat::SceneObject* FindUiObject(std::string_view path) {
   const auto slash = path.find('/');

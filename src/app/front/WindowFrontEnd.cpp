@@ -223,7 +223,10 @@ int WindowFrontEnd::Run(Game& game, const CliOptions& o) {
     r.ApplyProcessSettings();
 
     const auto now = Clock::now();
-    const float step = o.fixedStep ? 1.0f / static_cast<float>(o.fps) : std::chrono::duration<float>(now - last).count();
+    // A hidden or minimised window stops game time; it still ticks at the background rate.
+    const float step = !visible    ? 0.0f
+                       : o.fixedStep ? 1.0f / static_cast<float>(o.fps)
+                                     : std::chrono::duration<float>(now - last).count();
     last = now;
     game.Frame(step);
     r.ApplyProcessSettings();  // the boot component states its wishes in the first frame
