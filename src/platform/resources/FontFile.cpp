@@ -1,3 +1,6 @@
+// Sections: Bytes (big-endian reads) - the character map (the one the rasteriser picks, and its
+// lookups) - Outlines (simple and compound glyphs) - CheckTrueType (directory, headers, metrics,
+// loca) - ReadFontFile.
 #include "platform/resources/FontFile.h"
 
 #include <algorithm>
