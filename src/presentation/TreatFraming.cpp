@@ -11,12 +11,14 @@
 namespace treat_framing {
 
 ViewArea TreatArea(glm::vec2 screenPx) {
+  // The HUD lies on the canvas layers, which a tall phone's notch strip pushes down.
   const float canvasHeight = plat::ui::CanvasScaler::CanvasSizeFor(screenPx).y;
+  const float topUnits = kHudTopUnits + plat::ui::CanvasScaler::SafeTopFor(screenPx);
   ViewArea area;
   area.left = kSideMargin;
   area.right = 1.0f - kSideMargin;
   area.bottom = kHudBottomUnits / canvasHeight + kBarMargin;
-  area.top = 1.0f - kHudTopUnits / canvasHeight - kBarMargin;
+  area.top = 1.0f - topUnits / canvasHeight - kBarMargin;
   return area;
 }
 

@@ -22,6 +22,7 @@
 #include "platform/resources/ComponentRegistry.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/ui/UiRoot.h"
 #include "presentation/CameraViewMgr.h"
 #include "presentation/CustomerDataProxy.h"
 #include "presentation/CustomerViewMgr.h"
@@ -95,10 +96,6 @@ class TreatmentViewTest : public FreshWorldTest {
 };
 
 TEST_F(TreatmentViewTest, EveryLyingModelShowsAllItsPinPointsBetweenTheTopBarAndThePurchaseTray) {
-  // The HUD on both phone sizes: a 750 x 1334 canvas whose top bar takes its top 260 units and
-  // whose purchase tray its bottom 240.
-  const float trayTop = 240.0f / 1334.0f;
-  const float barBottom = 1.0f - 260.0f / 1334.0f;
   plat::SceneObject* rig = plat::SceneObject::Create("CameraRig");
   auto* camera = plat::SceneObject::Create("Main Camera", rig)->AddComponent<plat::Camera>();
   camera->SetFieldOfView(CameraViewMgr::kTreatFov);
@@ -112,8 +109,13 @@ TEST_F(TreatmentViewTest, EveryLyingModelShowsAllItsPinPointsBetweenTheTopBarAnd
     ASSERT_NE(model, nullptr);
     const plat::SceneObject* head = model->Find(kHead);
     ASSERT_NE(head, nullptr);
-    for (glm::vec2 screen : {glm::vec2(450, 800), glm::vec2(1080, 1920)}) {
+    for (glm::vec2 screen : {glm::vec2(450, 800), glm::vec2(1080, 1920), glm::vec2(1080, 2400)}) {
       plat::Camera::SetScreenAspect(screen.x / screen.y);
+      // The HUD's top bar takes the top 260 units of its canvas, below a tall phone's notch
+      // strip, and its purchase tray the bottom 240.
+      const float canvasHeight = plat::ui::CanvasScaler::CanvasSizeFor(screen).y;
+      const float trayTop = 240.0f / canvasHeight;
+      const float barBottom = 1.0f - (260.0f + plat::ui::CanvasScaler::SafeTopFor(screen)) / canvasHeight;
       for (int k = 1; k <= 5; ++k) {
         SCOPED_TRACE(testing::Message() << screen.x << "x" << screen.y << " pose " << k);
         const CameraViewMgr::Pose pose = CameraViewMgr::FramedTreatPose(m.type, k, pins, screen);
