@@ -454,6 +454,10 @@ std::vector<BadModel> BadModels() {
          w.doc["materials"] = {{{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}}}}};
          w.doc["meshes"][0]["primitives"][0]["material"] = 0;
        }), "image 0 refers to the outside file \"../../etc/passwd\""},
+      {"image view past its buffer", WithDoc([](GlbWriter& w) {
+         w.doc["bufferViews"].push_back({{"buffer", 0}, {"byteOffset", 16}, {"byteLength", 100000}});
+         w.doc["images"] = {{{"bufferView", w.doc["bufferViews"].size() - 1}, {"mimeType", "image/png"}}};
+       }), "image 0: its buffer view runs past the end of its buffer"},
       {"unused outside image", WithDoc([](GlbWriter& w) { w.doc["images"] = {{{"uri", "/etc/passwd"}}}; }),
        "/etc/passwd"},
       {"too deep", WithDoc([](GlbWriter& w) {

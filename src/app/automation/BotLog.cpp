@@ -1,5 +1,6 @@
 #include "app/automation/BotLog.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +30,14 @@ std::int64_t ResidentBytes() {
   std::int64_t size = 0, resident = 0;
   if (!(statm >> size >> resident)) return 0;
   return resident * static_cast<std::int64_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Seconds of processor time this process has used: a frame rate that a busy machine does not skew.
+double CpuSeconds() {
+  rusage use{};
+  if (getrusage(RUSAGE_SELF, &use) != 0) return 0;
+  const auto secs = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  return secs(use.ru_utime) + secs(use.ru_stime);
 }
 
 std::int64_t FileBytes(const std::string& path) {
@@ -171,6 +180,7 @@ void BotLog::WriteLine(bool last) {
   line["warnings"] = warnings_;
   line["frames"] = frames_;
   line["wallSeconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
+  line["cpuSeconds"] = CpuSeconds();
   const std::string text = line.dump() + "\n";
   std::fputs(text.c_str(), out_);
   std::fflush(out_);

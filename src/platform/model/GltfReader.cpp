@@ -11,6 +11,7 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat3x3.hpp>
+#include <nlohmann/json.hpp>
 
 #include "platform/model/ModelAsset.h"
 #include "platform/resources/JsonText.h"
@@ -119,15 +120,60 @@ bool CheckGlbFraming(std::string_view bytes, std::string& error) {
   return true;
 }
 
-// The JSON chunk, walked without recursion before the parser converts it recursively: a deep
-// nesting (in "extras", say) would otherwise overflow the stack.
+// A non-negative whole number at `key` of `j` (absent: `fallback`); false when it is something else.
+bool Whole(const nlohmann::json& j, const char* key, std::uint64_t fallback, std::uint64_t& out) {
+  const auto it = j.find(key);
+  if (it == j.end()) {
+    out = fallback;
+    return true;
+  }
+  if (!it->is_number_unsigned()) return false;
+  out = it->get<std::uint64_t>();
+  return true;
+}
+
+// The parser hands an embedded image's buffer view to the image loader without checking that the
+// view lies inside its buffer (a buffer's data is exactly its byteLength, which it does check).
+bool CheckImageViews(const nlohmann::json& doc, std::string& error) {
+  if (!doc.is_object()) return true;  // the parser words that
+  const auto images = doc.find("images"), views = doc.find("bufferViews"), buffers = doc.find("buffers");
+  if (images == doc.end() || !images->is_array()) return true;
+  for (std::size_t i = 0; i < images->size(); ++i) {
+    const auto& image = (*images)[i];
+    auto fail = [&](const std::string& what) {
+      error = "image " + Str(i) + ": " + what;
+      return false;
+    };
+    std::uint64_t view = 0, buffer = 0, offset = 0, length = 0, size = 0;
+    if (!image.is_object() || !image.contains("bufferView")) continue;
+    if (!Whole(image, "bufferView", 0, view)) return fail("bufferView is not an index");
+    if (views == doc.end() || !views->is_array() || view >= views->size() || !(*views)[view].is_object())
+      return fail("buffer view " + std::to_string(view) + " does not exist");
+    const auto& v = (*views)[view];
+    if (!Whole(v, "buffer", ~0ull, buffer) || !Whole(v, "byteOffset", 0, offset) || !Whole(v, "byteLength", ~0ull, length))
+      return fail("its buffer view's buffer, byteOffset or byteLength is not a whole number");
+    if (buffers == doc.end() || !buffers->is_array() || buffer >= buffers->size() || !(*buffers)[buffer].is_object() ||
+        !Whole((*buffers)[buffer], "byteLength", 0, size))
+      return fail("its buffer view names no usable buffer");
+    if (offset > size || length > size - offset)
+      return fail("its buffer view runs past the end of its buffer");
+  }
+  return true;
+}
+
+// The JSON chunk, read without recursion before the parser converts it recursively (a deep
+// nesting, in "extras" say, would otherwise overflow the stack), and checked where the parser
+// trusts it.
 bool CheckJson(std::string_view bytes, std::string& error) {
   std::uint32_t length;
   std::memcpy(&length, bytes.data() + 12, 4);  // framing checked: the chunk lies inside the file
   std::string why;
-  if (CheckJsonDepth(bytes.substr(20, length), kMaxJsonDepth, why)) return true;
-  error = "JSON chunk: " + why;
-  return false;
+  nlohmann::json doc;
+  if (!ReadJsonText(bytes.substr(20, length), doc, why)) {
+    error = "JSON chunk: " + why;
+    return false;
+  }
+  return CheckImageViews(doc, error);
 }
 
 // What the parser accepts but this game cannot use.

@@ -150,7 +150,9 @@ bool CheckTrueType(std::span<const unsigned char> bytes, std::string& why) {
   const Bytes b(bytes);
   std::size_t font = 0;
   if (b.Has(0, 4) && b.U32(0) == 0x74746366u) {  // "ttcf": a collection
-    if (!b.Has(0, 16) || b.U32(8) == 0) return Fail(why, "the collection header is cut short");
+    if (!b.Has(0, 16)) return Fail(why, "the collection header is cut short");
+    if (b.U32(4) != 0x00010000u && b.U32(4) != 0x00020000u) return Fail(why, "an unknown collection version");
+    if (b.U32(8) == 0 || b.U32(8) > 0x7FFFFFFFu) return Fail(why, "a collection without fonts");
     font = b.U32(12);
   }
   if (!b.Has(font, 12)) return Fail(why, "too short for a font header");
@@ -167,8 +169,13 @@ bool CheckTrueType(std::span<const unsigned char> bytes, std::string& why) {
     if (!b.Has(offset, length)) return Fail(why, "table '" + tag + "' runs past the end of the file (cut short?)");
     tables.emplace(tag, Table{offset, length});  // the first of a tag is the one looked up
   }
-  for (const char* tag : {"cmap", "glyf", "head", "hhea", "hmtx", "loca", "maxp"})
-    if (!tables.count(tag)) return Fail(why, std::string("no '") + tag + "' table");
+  // The rasteriser takes a table at offset 0 for a missing one; none may lie in the header.
+  const std::size_t headerEnd = font + 12 + 16 * count;
+  for (const char* tag : {"cmap", "glyf", "head", "hhea", "hmtx", "loca", "maxp"}) {
+    const auto it = tables.find(tag);
+    if (it == tables.end()) return Fail(why, std::string("no '") + tag + "' table");
+    if (it->second.offset < headerEnd) return Fail(why, std::string("table '") + tag + "' lies in the font header");
+  }
   const Table head = tables["head"], hhea = tables["hhea"], maxp = tables["maxp"], hmtx = tables["hmtx"],
               loca = tables["loca"], glyf = tables["glyf"];
   if (head.length < 54) return Fail(why, "the head table is too short");
