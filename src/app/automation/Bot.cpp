@@ -91,10 +91,11 @@ struct Seen {
       }
     return {};
   }
-  // Whatever closes the top window: its close button, a "no", an "OK", else its first button.
+  // Whatever closes the top window for free: its close button, a "no", an "OK", a plain
+  // collect, else its first button.
   std::string Closer() const {
     if (top.empty()) return {};
-    std::string path = ButtonOf(top, {"Close", "btnNo", "OK", "Ok"});
+    std::string path = ButtonOf(top, {"Close", "btnNo", "OK", "Ok", "Collect"});
     if (path.empty()) path = ButtonOf(top, {""});
     return path;
   }
@@ -234,8 +235,8 @@ std::string Bot::ChooseGreedy(const json& seen) {
   }
   if (!s.top.empty()) {
     // Every ad offer is taken; the rest is closed.
-    if (s.top == "FlyRewardWindow" || s.top == "AcupunctureWindow") {
-      std::string take = s.ButtonOf(s.top, {"btnSpeed", "btnCoin"});
+    if (s.top == "FlyRewardWindow" || s.top == "AcupunctureWindow" || s.top == "WelcomeBackWindow") {
+      std::string take = s.ButtonOf(s.top, {"btnSpeed", "btnCoin", "btnDouble"});
       return take.empty() ? s.Closer() : take;
     }
     return s.Closer();
