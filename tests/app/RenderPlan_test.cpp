@@ -283,3 +283,21 @@ TEST_F(Atlas, UiQuadsAndTextsShareBatchesUntilTheImageChanges) {
   EXPECT_EQ(plan.vertices[40].color[1], 0) << "the red quad of layer 0 comes before layer 1";
   EXPECT_EQ(plan.vertices[44].fill.x, static_cast<float>(plat::kUiImage));
 }
+
+// Opaque instanced draws go near to far by the far side of their bounds, so a small model in
+// front of a big room is drawn first even where the room's centre is nearer to the eye.
+TEST_F(Planning, OpaqueDrawsGoNearToFarWithBigBackgroundsLast) {
+  const plat::TextureId wood{1, 1}, skin{2, 1};
+  const int room = Add(*Triangles(40, glm::vec4(1), wood));  // 40 units deep
+  const int customer = Add(*Triangles(1, glm::vec4(1), skin));
+  const int needle = Add(*Triangles(1, glm::vec4(1), wood));
+  list.camera.position = {0, 0, 0};
+  Draw(room, {0, 0, -15});  // centre 4.5 away, far side about 24
+  Draw(needle, {0, 0, 12});
+  Draw(customer, {0, 0, 8});
+  Plan();
+  ASSERT_EQ(plan.opaque.size(), 3u);
+  EXPECT_EQ(plan.opaque[0].slot, customer);
+  EXPECT_EQ(plan.opaque[1].slot, needle);
+  EXPECT_EQ(plan.opaque[2].slot, room);
+}

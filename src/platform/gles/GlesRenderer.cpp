@@ -1,3 +1,11 @@
+// The GLES 3.0 renderer. Sections:
+//   helpers            compile and link, vertex layouts, streams
+//   Impl               state: programs, buffers, targets, uploads
+//   Init / targets     programs and fixed resources; the frame's targets at its size
+//   uploads            meshes and images on first use; dropping what the store no longer has
+//   sun                fitting the sun's view to a box
+//   passes             shadow map, meshes, particles, UI, resolve
+//   public             the Renderer interface
 #include "platform/gles/GlesRenderer.h"
 
 #include <GLES3/gl3.h>
@@ -38,7 +46,6 @@ const glm::vec3 kSkyColor(0.60f, 0.62f, 0.66f);
 const glm::vec3 kGroundColor(0.44f, 0.40f, 0.37f);
 const glm::vec3 kRimColor(0.16f, 0.155f, 0.15f);
 const float kPenumbra = 0.06f;  // world units of soft shadow edge
-
 GLuint Compile(GLenum type, const char* source, std::string& error) {
   GLuint s = glCreateShader(type);
   glShaderSource(s, 1, &source, nullptr);
@@ -76,6 +83,10 @@ GLuint Link(const char* vs, const char* fs, const char* name, std::string& error
   error = std::string("the ") + name + " program does not link: " + log;
   glDeleteProgram(p);
   return 0;
+}
+
+GLuint LinkString(const std::string& vs, const std::string& fs, const char* name, std::string& error) {
+  return Link(vs.c_str(), fs.c_str(), name, error);
 }
 
 void MeshAttributes() {
@@ -133,11 +144,23 @@ struct GlesRenderer::Impl {
   RenderStore* store = nullptr;
   bool ready = false;
 
-  GLuint lit = 0, shadow = 0, billboard = 0, ui = 0;
+  // The mesh program's variants: textured (1), shadowed (2).
+  struct LitProgram {
+    GLuint id = 0;
+    GLint viewProj = -1, shadowMatrix = -1, normalOffset = -1, eye = -1, shadowTexel = -1, twoSided = -1;
+    std::uint64_t frameSet = 0;  // the frame whose uniforms it holds
+  };
+  enum : int { kTextured = 1, kShadowed = 2 };
+  LitProgram lits[4];
+  int litInUse = -1;
+  float twoSidedSet = -1.0f;
+  std::uint64_t frameNumber = 0;
   struct {
-    GLint viewProj, shadowMatrix, normalOffset, toLight, sun, sky, ground, rim, eye, image, useImage, shadowMap,
-        shadowOn, shadowTexel;
-  } litU{};
+    glm::mat4 viewProj{1.0f}, shadowMatrix{1.0f};
+    glm::vec3 eye{0.0f};
+    float normalOffset = 0.0f, penumbra = 0.0f;
+  } litFrame;
+  GLuint shadow = 0, billboard = 0, ui = 0;
   GLint shadowViewProj = -1, billboardViewProj = -1, billboardImage = -1, uiToClip = -1, uiGlyphs = -1, uiImage = -1;
 
   GLuint mergedVao = 0, mergedVbo = 0, mergedIbo = 0, instanceVbo = 0;
@@ -166,6 +189,7 @@ struct GlesRenderer::Impl {
     GLuint name = 0;
   };
   std::unordered_map<std::uint64_t, GpuTexture> textures;
+  std::unordered_map<std::uint64_t, GpuTexture> meshTextures;  // the same images as sRGB textures
   std::uint64_t seenRevision = 0;
 
   GlyphAtlas atlas;
@@ -217,7 +241,10 @@ struct GlesRenderer::Impl {
   void EnsureTarget(int w, int h);
   void DropStale();
   int MeshSlotFor(MeshId id);
-  GLuint TextureFor(TextureId id);
+  GLuint TextureFor(TextureId id, bool srgb = false);
+  LitProgram& UseLit(int variant);
+  void SetTwoSided(bool on);
+
   void UploadGlyphs();
   void Submit(const DrawList& list);
   bool ShadowPass(glm::mat4& shadowMatrix, float& normalOffset, float& penumbra);
@@ -241,28 +268,38 @@ bool GlesRenderer::Impl::Init(std::string& error) {
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   device = std::string(renderer ? renderer : "?") + " | " + version;
 
-  lit = Link(shaders::kLitVertex, shaders::kLitFragment, "mesh", error);
-  shadow = lit ? Link(shaders::kShadowVertex, shaders::kShadowFragment, "shadow", error) : 0;
+  for (int v = 0; v < 4; ++v) {
+    const bool textured = v & kTextured, shadowed = v & kShadowed;
+    LitProgram& l = lits[v];
+    l.id = LinkString(shaders::LitSource(shaders::kLitVertex, textured, shadowed),
+                      shaders::LitSource(shaders::kLitFragment, textured, shadowed), "mesh", error);
+    if (!l.id) return false;
+    l.viewProj = glGetUniformLocation(l.id, "uViewProj");
+    l.shadowMatrix = glGetUniformLocation(l.id, "uShadowMatrix");
+    l.normalOffset = glGetUniformLocation(l.id, "uNormalOffset");
+    l.eye = glGetUniformLocation(l.id, "uEye");
+    l.shadowTexel = glGetUniformLocation(l.id, "uShadowTexel");
+    l.twoSided = glGetUniformLocation(l.id, "uTwoSided");
+    glUseProgram(l.id);
+    glUniform3fv(glGetUniformLocation(l.id, "uToLight"), 1, glm::value_ptr(kToLight));
+    glUniform3fv(glGetUniformLocation(l.id, "uSunColor"), 1, glm::value_ptr(kSunColor));
+    glUniform3fv(glGetUniformLocation(l.id, "uSkyColor"), 1, glm::value_ptr(kSkyColor));
+    glUniform3fv(glGetUniformLocation(l.id, "uGroundColor"), 1, glm::value_ptr(kGroundColor));
+    glUniform3fv(glGetUniformLocation(l.id, "uRimColor"), 1, glm::value_ptr(kRimColor));
+    glUniform1i(glGetUniformLocation(l.id, "uImage"), kUnitImage);
+    glUniform1i(glGetUniformLocation(l.id, "uShadowMap"), kUnitShadow);
+  }
+  shadow = Link(shaders::kShadowVertex, shaders::kShadowFragment, "shadow", error);
   billboard = shadow ? Link(shaders::kBillboardVertex, shaders::kBillboardFragment, "particle", error) : 0;
   ui = billboard ? Link(shaders::kUiVertex, shaders::kUiFragment, "UI", error) : 0;
   if (!ui) return false;
 
-  litU = {glGetUniformLocation(lit, "uViewProj"),   glGetUniformLocation(lit, "uShadowMatrix"),
-          glGetUniformLocation(lit, "uNormalOffset"), glGetUniformLocation(lit, "uToLight"),
-          glGetUniformLocation(lit, "uSunColor"),   glGetUniformLocation(lit, "uSkyColor"),
-          glGetUniformLocation(lit, "uGroundColor"), glGetUniformLocation(lit, "uRimColor"),
-          glGetUniformLocation(lit, "uEye"),        glGetUniformLocation(lit, "uImage"),
-          glGetUniformLocation(lit, "uUseImage"),   glGetUniformLocation(lit, "uShadowMap"),
-          glGetUniformLocation(lit, "uShadowOn"),   glGetUniformLocation(lit, "uShadowTexel")};
   shadowViewProj = glGetUniformLocation(shadow, "uLightViewProj");
   billboardViewProj = glGetUniformLocation(billboard, "uViewProj");
   billboardImage = glGetUniformLocation(billboard, "uImage");
   uiToClip = glGetUniformLocation(ui, "uToClip");
   uiGlyphs = glGetUniformLocation(ui, "uGlyphs");
   uiImage = glGetUniformLocation(ui, "uImage");
-  glUseProgram(lit);
-  glUniform1i(litU.image, kUnitImage);
-  glUniform1i(litU.shadowMap, kUnitShadow);
   glUseProgram(billboard);
   glUniform1i(billboardImage, kUnitImage);
   glUseProgram(ui);
@@ -452,14 +489,15 @@ void GlesRenderer::Impl::DropStale() {
     m = GpuMesh{};
     freeSlots.push_back(slot);
   }
-  for (auto it = textures.begin(); it != textures.end();) {
-    if (store->Texture(it->second.id)) {
-      ++it;
-      continue;
+  for (auto* cache : {&textures, &meshTextures})
+    for (auto it = cache->begin(); it != cache->end();) {
+      if (store->Texture(it->second.id)) {
+        ++it;
+        continue;
+      }
+      glDeleteTextures(1, &it->second.name);
+      it = cache->erase(it);
     }
-    glDeleteTextures(1, &it->second.name);
-    it = textures.erase(it);
-  }
 }
 
 int GlesRenderer::Impl::MeshSlotFor(MeshId id) {
@@ -497,9 +535,12 @@ int GlesRenderer::Impl::MeshSlotFor(MeshId id) {
   return slot;
 }
 
-GLuint GlesRenderer::Impl::TextureFor(TextureId id) {
+// Images on meshes are sRGB textures, which the sampler decodes to the linear light the mesh
+// program works in; the UI and particles blend the stored values as they are.
+GLuint GlesRenderer::Impl::TextureFor(TextureId id, bool srgb) {
   if (!id) return whiteTex;
-  if (auto it = textures.find(Key(id.index, id.generation)); it != textures.end()) return it->second.name;
+  auto& cache = srgb ? meshTextures : textures;
+  if (auto it = cache.find(Key(id.index, id.generation)); it != cache.end()) return it->second.name;
   const Sprite* s = store->Texture(id);
   if (!s) return whiteTex;  // a stale id: drawn plain rather than not at all
   GLuint name = 0;
@@ -509,7 +550,8 @@ GLuint GlesRenderer::Impl::TextureFor(TextureId id) {
                      s->rgba.size() >= static_cast<std::size_t>(s->width) * static_cast<std::size_t>(s->height) * 4;
   if (whole) {
     // Rows from the top go in first, so v = 0 is the top of the image, as uvs expect.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s->width, s->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, s->rgba.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, s->width, s->height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, s->rgba.data());
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   } else {
@@ -521,7 +563,7 @@ GLuint GlesRenderer::Impl::TextureFor(TextureId id) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  textures.emplace(Key(id.index, id.generation), GpuTexture{id, name});
+  cache.emplace(Key(id.index, id.generation), GpuTexture{id, name});
   return name;
 }
 
@@ -533,37 +575,52 @@ void GlesRenderer::Impl::UploadGlyphs() {
                   atlas.pixels().data() + static_cast<std::size_t>(y0) * GlyphAtlas::kSize);
 }
 
-bool GlesRenderer::Impl::ShadowPass(glm::mat4& shadowMatrix, float& normalOffset, float& penumbra) {
-  if (shadowSize <= 0 || !plan.anyCaster) return false;
-  // An orthographic view from the sun around the casters, its square snapped to whole texels and
-  // its size to steps, so shadows do not shimmer as characters move.
-  const glm::vec3 centre = (plan.casterMin + plan.casterMax) * 0.5f;
-  const float radius = std::max(glm::length(plan.casterMax - plan.casterMin) * 0.5f, 0.5f);
+namespace {
+// An orthographic view from the sun around the box [lo, hi], its square snapped to whole texels
+// and its size to steps, so shadows do not shimmer as characters move. A soft edge of a fixed
+// width in the world, never under two texels; the lookup moves off the surface by as much, so a
+// wide kernel on a slanted surface does not shadow the surface itself.
+struct SunView {
+  glm::mat4 lightViewProj{1.0f}, shadowMatrix{1.0f};
+  float penumbra = 0.0f, normalOffset = 0.0f;
+};
+
+SunView FitSun(const glm::vec3& boxLo, const glm::vec3& boxHi, int mapSize) {
+  const glm::vec3 centre = (boxLo + boxHi) * 0.5f;
+  const float radius = std::max(glm::length(boxHi - boxLo) * 0.5f, 0.5f);
   const glm::vec3 up = std::abs(kToLight.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
   const glm::mat4 view = glm::lookAtLH(centre + kToLight * radius * 2.0f, centre, up);
   glm::vec3 lo(1e30f), hi(-1e30f);
   for (int c = 0; c < 8; ++c) {
-    const glm::vec3 p((c & 1) ? plan.casterMax.x : plan.casterMin.x, (c & 2) ? plan.casterMax.y : plan.casterMin.y,
-                      (c & 4) ? plan.casterMax.z : plan.casterMin.z);
+    const glm::vec3 p((c & 1) ? boxHi.x : boxLo.x, (c & 2) ? boxHi.y : boxLo.y, (c & 4) ? boxHi.z : boxLo.z);
     const glm::vec3 v = glm::vec3(view * glm::vec4(p, 1.0f));
     lo = glm::min(lo, v);
     hi = glm::max(hi, v);
   }
   const float step = 0.5f;
   const float extent = std::ceil((std::max(hi.x - lo.x, hi.y - lo.y) + 0.2f) / step) * step;
-  const float texel = extent / static_cast<float>(shadowSize);
+  const float texel = extent / static_cast<float>(mapSize);
   const glm::vec2 mid = glm::floor(glm::vec2((lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f) / texel) * texel;
   // Receivers lie beyond the casters; their depth is clamped to the far plane, which reads as lit.
   const glm::mat4 proj = glm::orthoLH_NO(mid.x - extent * 0.5f, mid.x + extent * 0.5f, mid.y - extent * 0.5f,
                                          mid.y + extent * 0.5f, lo.z - 0.5f, hi.z + radius * 2.0f);
-  const glm::mat4 lightViewProj = proj * view;
+  SunView s;
+  s.lightViewProj = proj * view;
   const glm::mat4 toTexture = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
-  shadowMatrix = toTexture * lightViewProj;
-  // A soft edge of a fixed width in the world, never under two texels; the lookup moves off the
-  // surface by as much, so a wide kernel on a slanted surface does not shadow the surface itself.
+  s.shadowMatrix = toTexture * s.lightViewProj;
   const float soft = std::max(kPenumbra, 2.0f * texel);
-  penumbra = soft / extent;
-  normalOffset = soft + texel;
+  s.penumbra = soft / extent;
+  s.normalOffset = soft + texel;
+  return s;
+}
+}  // namespace
+
+bool GlesRenderer::Impl::ShadowPass(glm::mat4& shadowMatrix, float& normalOffset, float& penumbra) {
+  if (shadowSize <= 0 || !plan.anyCaster) return false;
+  const SunView sun = FitSun(plan.casterMin, plan.casterMax, shadowSize);
+  shadowMatrix = sun.shadowMatrix;
+  penumbra = sun.penumbra;
+  normalOffset = sun.normalOffset;
 
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
   glViewport(0, 0, shadowSize, shadowSize);
@@ -576,7 +633,8 @@ bool GlesRenderer::Impl::ShadowPass(glm::mat4& shadowMatrix, float& normalOffset
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(2.0f, 4.0f);
   glUseProgram(shadow);
-  glUniformMatrix4fv(shadowViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
+  litInUse = -1;
+  glUniformMatrix4fv(shadowViewProj, 1, GL_FALSE, glm::value_ptr(sun.lightViewProj));
   if (plan.casters.count > 0) {
     glBindVertexArray(mergedVao);
     ConstantInstance();
@@ -596,26 +654,47 @@ bool GlesRenderer::Impl::ShadowPass(glm::mat4& shadowMatrix, float& normalOffset
   return true;
 }
 
+GlesRenderer::Impl::LitProgram& GlesRenderer::Impl::UseLit(int variant) {
+  LitProgram& l = lits[variant];
+  if (litInUse != variant) {
+    glUseProgram(l.id);
+    litInUse = variant;
+    twoSidedSet = -1.0f;
+  }
+  if (l.frameSet != frameNumber) {
+    l.frameSet = frameNumber;
+    glUniformMatrix4fv(l.viewProj, 1, GL_FALSE, glm::value_ptr(litFrame.viewProj));
+    glUniformMatrix4fv(l.shadowMatrix, 1, GL_FALSE, glm::value_ptr(litFrame.shadowMatrix));
+    glUniform1f(l.normalOffset, litFrame.normalOffset);
+    glUniform3fv(l.eye, 1, glm::value_ptr(litFrame.eye));
+    glUniform2f(l.shadowTexel, litFrame.penumbra, litFrame.penumbra);
+  }
+  return l;
+}
+
+void GlesRenderer::Impl::SetTwoSided(bool on) {
+  const float v = on ? 1.0f : 0.0f;
+  if (v == twoSidedSet) return;
+  twoSidedSet = v;
+  glUniform1f(lits[litInUse].twoSided, v);
+  if (on) glDisable(GL_CULL_FACE);
+  else glEnable(GL_CULL_FACE);
+}
+
 void GlesRenderer::Impl::MeshPass(const DrawList& list, bool shadowsOn, const glm::mat4& shadowMatrix,
                                   float normalOffset, float penumbra) {
-  const glm::mat4 viewProj = list.camera.projection * list.camera.view;
-  glUseProgram(lit);
-  glUniformMatrix4fv(litU.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-  glUniformMatrix4fv(litU.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
-  glUniform1f(litU.normalOffset, normalOffset);
-  glUniform3fv(litU.toLight, 1, glm::value_ptr(kToLight));
-  glUniform3fv(litU.sun, 1, glm::value_ptr(kSunColor));
-  glUniform3fv(litU.sky, 1, glm::value_ptr(kSkyColor));
-  glUniform3fv(litU.ground, 1, glm::value_ptr(kGroundColor));
-  glUniform3fv(litU.rim, 1, glm::value_ptr(kRimColor));
-  glUniform3fv(litU.eye, 1, glm::value_ptr(list.camera.position));
-  glUniform1f(litU.shadowOn, shadowsOn ? 1.0f : 0.0f);
-  glUniform2f(litU.shadowTexel, penumbra, penumbra);
+  ++frameNumber;
+  litFrame.viewProj = list.camera.projection * list.camera.view;
+  litFrame.shadowMatrix = shadowMatrix;
+  litFrame.normalOffset = normalOffset;
+  litFrame.penumbra = penumbra;
+  litFrame.eye = list.camera.position;
+  litInUse = -1;
+  const int shadowed = shadowsOn ? kShadowed : 0;
   glActiveTexture(GL_TEXTURE0 + kUnitShadow);
   glBindTexture(GL_TEXTURE_2D, shadowTex);
   glActiveTexture(GL_TEXTURE0 + kUnitImage);
   glBindTexture(GL_TEXTURE_2D, whiteTex);
-  glUniform1f(litU.useImage, 0.0f);
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
@@ -624,28 +703,19 @@ void GlesRenderer::Impl::MeshPass(const DrawList& list, bool shadowsOn, const gl
   glFrontFace(GL_CCW);
   glCullFace(GL_BACK);
 
-  // Opaque: the merged stream (single-sided, then double-sided), then the instanced meshes.
-  glBindVertexArray(mergedVao);
-  ConstantInstance();
-  glEnable(GL_CULL_FACE);
-  DrawElements(GL_TRIANGLES, plan.singleSided.count, plan.singleSided.first);
-  glDisable(GL_CULL_FACE);
-  DrawElements(GL_TRIANGLES, plan.doubleSided.count, plan.doubleSided.first);
-
-  bool culling = false;
+  // Opaque, near to far (the planner orders the instanced draws) so that the depth test spares
+  // the shading of what lies behind, then the merged stream of small pieces.
   TextureId bound;
+  bool anyBound = false;
   auto drawInstanced = [&](const InstancedDraw& d) {
     const GpuMesh& m = meshes[d.slot];
     const MeshPart& part = m.packed.parts[d.part];
-    if (culling == d.doubleSided) {
-      culling = !d.doubleSided;
-      if (culling) glEnable(GL_CULL_FACE);
-      else glDisable(GL_CULL_FACE);
-    }
-    if (!(bound == d.texture)) {
+    UseLit(shadowed | (d.texture ? kTextured : 0));
+    SetTwoSided(d.doubleSided);
+    if (!anyBound || !(bound == d.texture)) {
       bound = d.texture;
-      glBindTexture(GL_TEXTURE_2D, TextureFor(d.texture));
-      glUniform1f(litU.useImage, d.texture ? 1.0f : 0.0f);
+      anyBound = true;
+      glBindTexture(GL_TEXTURE_2D, TextureFor(d.texture, true));
     }
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
@@ -653,29 +723,34 @@ void GlesRenderer::Impl::MeshPass(const DrawList& list, bool shadowsOn, const gl
     DrawElements(GL_TRIANGLES, part.indexCount, part.firstIndex, d.instanceCount);
   };
   for (const InstancedDraw& d : plan.opaque) drawInstanced(d);
+
+  if (plan.singleSided.count > 0 || plan.doubleSided.count > 0) {
+    UseLit(shadowed);
+    glBindVertexArray(mergedVao);
+    ConstantInstance();
+    SetTwoSided(false);
+    DrawElements(GL_TRIANGLES, plan.singleSided.count, plan.singleSided.first);
+    SetTwoSided(true);
+    DrawElements(GL_TRIANGLES, plan.doubleSided.count, plan.doubleSided.first);
+  }
+
   CheckPass("opaque");
 
   // See-through: far to near, blended over what is drawn, writing no depth.
-  if (plan.seeThrough.count > 0 || !plan.transparent.empty()) {
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    if (plan.seeThrough.count > 0) {
-      if (!(bound == TextureId{})) {
-        bound = TextureId{};
-        glBindTexture(GL_TEXTURE_2D, whiteTex);
-        glUniform1f(litU.useImage, 0.0f);
-      }
-      glBindVertexArray(mergedVao);
-      ConstantInstance();
-      glEnable(GL_CULL_FACE);
-      culling = true;
-      DrawElements(GL_TRIANGLES, plan.seeThrough.count, plan.seeThrough.first);
-    }
-    for (const InstancedDraw& d : plan.transparent) drawInstanced(d);
-    glDepthMask(GL_TRUE);
-    CheckPass("see-through");
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  if (plan.seeThrough.count > 0) {
+    UseLit(shadowed);
+    glBindVertexArray(mergedVao);
+    ConstantInstance();
+    SetTwoSided(false);
+    DrawElements(GL_TRIANGLES, plan.seeThrough.count, plan.seeThrough.first);
   }
+  for (const InstancedDraw& d : plan.transparent) drawInstanced(d);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  CheckPass("see-through");
   glDisable(GL_CULL_FACE);
 }
 
@@ -794,6 +869,10 @@ void GlesRenderer::Impl::Release() {
       glDeleteBuffers(2, b);
     }
   for (auto& [key, t] : textures) glDeleteTextures(1, &t.name);
+  for (auto& [key, t] : meshTextures) glDeleteTextures(1, &t.name);
+  textures.clear();
+  meshTextures.clear();
+
   GLuint vaos[3] = {mergedVao, billboardVao, uiVao};
   glDeleteVertexArrays(3, vaos);
   GLuint buffers[7] = {mergedVbo, mergedIbo, instanceVbo, billboardVbo, billboardIbo, uiVbo, uiIbo};
@@ -804,7 +883,10 @@ void GlesRenderer::Impl::Release() {
   glDeleteFramebuffers(3, fbos);
   GLuint rbs[4] = {msColor, msDepth, resolveColor, resolveDepth};
   glDeleteRenderbuffers(4, rbs);
-  glDeleteProgram(lit);
+  for (LitProgram& l : lits) {
+    glDeleteProgram(l.id);
+    l = LitProgram{};
+  }
   glDeleteProgram(shadow);
   glDeleteProgram(billboard);
   glDeleteProgram(ui);

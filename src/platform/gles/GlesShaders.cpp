@@ -1,11 +1,19 @@
 #include "platform/gles/GlesShaders.h"
 
+#include <string>
+
 namespace plat::shaders {
 
-// Meshes: per-instance transform and tint (constant attributes for the merged stream, which is
-// already in world space). Normals go through the inverse transpose of the transform, which for
-// rotation times axis scale is the transform with each axis divided by its squared length.
-const char* const kLitVertex = R"(#version 300 es
+// Meshes, compiled in variants by #define (see LitSource): TEXTURED reads the material's image,
+// SHADOWED reads the sun's shadow map. A software renderer runs both sides of a branch, so what a
+// draw does not need is not in its program. The hemisphere, the rim and the emissive are per
+// vertex: they vary slowly, and every pixel's work is paid for.
+//
+// Per-instance transform and tint (constant attributes for the merged stream, which is in world
+// space already). Normals go through the inverse transpose of the transform,
+// which for rotation times axis scale is the transform with each axis divided by its squared
+// length.
+const char* const kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
@@ -19,88 +27,111 @@ layout(location = 9) in vec4 aTint;
 uniform mat4 uViewProj;
 uniform mat4 uShadowMatrix;
 uniform float uNormalOffset;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec4 vColor;
-out vec3 vEmissive;
-out vec2 vUv;
-out vec3 vShadow;
-void main() {
-  mat4 world = mat4(aWorld0, aWorld1, aWorld2, aWorld3);
-  vec4 p = world * vec4(aPosition, 1.0);
-  mat3 m = mat3(world);
-  vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
-  vec3 n = normalize(m * (aNormal / max(s2, vec3(1e-12))));
-  vWorld = p.xyz;
-  vNormal = n;
-  vColor = aColor * aTint;
-  vEmissive = aEmissive.rgb * aTint.a;
-  vUv = aUv;
-  vShadow = (uShadowMatrix * vec4(p.xyz + n * uNormalOffset, 1.0)).xyz;
-  gl_Position = uViewProj * p;
-}
-)";
-
-// Daylight from the upper left with soft shadows, a sky-to-floor ambient that keeps shadows
-// light, a faint rim on silhouettes, emissive on top; lit in linear light, written as sRGB.
-const char* const kLitFragment = R"(#version 300 es
-precision highp float;
-precision highp sampler2DShadow;
-in vec3 vWorld;
-in vec3 vNormal;
-in vec4 vColor;
-in vec3 vEmissive;
-in vec2 vUv;
-in vec3 vShadow;
 uniform vec3 uToLight;
 uniform vec3 uSunColor;
 uniform vec3 uSkyColor;
 uniform vec3 uGroundColor;
 uniform vec3 uRimColor;
 uniform vec3 uEye;
+uniform float uTwoSided;
+out vec4 vColor;
+out vec3 vAmbient;
+out vec3 vAdd;
+out vec3 vNormal;
+#ifdef TEXTURED
+out vec2 vUv;
+#endif
+#ifdef SHADOWED
+out vec3 vShadow;
+#endif
+void main() {
+  mat4 world = mat4(aWorld0, aWorld1, aWorld2, aWorld3);
+  vec4 p = world * vec4(aPosition, 1.0);
+  mat3 m = mat3(world);
+  vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
+  vec3 n = normalize(m * (aNormal / max(s2, vec3(1e-12))));
+  vec3 toEye = normalize(uEye - p.xyz);
+  // The side a two-sided surface shows is the one facing the eye.
+  vec3 seen = (uTwoSided > 0.5 && dot(n, toEye) < 0.0) ? -n : n;
+  vColor = aColor * aTint;
+  vAmbient = mix(uGroundColor, uSkyColor, seen.y * 0.5 + 0.5);
+  float rim = smoothstep(0.55, 1.0, 1.0 - max(dot(seen, toEye), 0.0)) * (1.0 - abs(seen.y));
+  vAdd = uRimColor * rim + aEmissive.rgb * aTint.a;
+  vNormal = n;
+#ifdef TEXTURED
+  vUv = aUv;
+#endif
+#ifdef SHADOWED
+  vShadow = (uShadowMatrix * vec4(p.xyz + n * uNormalOffset, 1.0)).xyz;
+#endif
+  gl_Position = uViewProj * p;
+}
+)";
+
+// Daylight from the upper left with soft shadows, a sky-to-floor ambient that keeps shadows
+// light, a faint rim on silhouettes, emissive on top; lit in linear light (images are sRGB
+// textures, decoded by the sampler), written as sRGB.
+const char* const kLitFragment = R"(
+precision highp float;
+precision highp sampler2DShadow;
+in vec4 vColor;
+in vec3 vAmbient;
+in vec3 vAdd;
+in vec3 vNormal;
+uniform vec3 uToLight;
+uniform vec3 uSunColor;
+#ifdef TEXTURED
+in vec2 vUv;
 uniform sampler2D uImage;
-uniform float uUseImage;
+#endif
+#ifdef SHADOWED
+in vec3 vShadow;
 uniform sampler2DShadow uShadowMap;
-uniform float uShadowOn;
 uniform vec2 uShadowTexel;  // the penumbra's radius in shadow-map uv
-layout(location = 0) out vec4 oColor;
 
-const vec2 kTaps[8] = vec2[8](vec2(-0.613, 0.617), vec2(0.170, -0.040), vec2(-0.299, -0.792), vec2(0.645, 0.493),
-                              vec2(-0.651, -0.172), vec2(0.422, -0.541), vec2(-0.094, 0.929), vec2(0.941, -0.167));
+// Four taps of the hardware's 2 x 2 comparison on a square turned by one of four angles in a
+// 2 x 2 pixel pattern: the penumbra reads as soft grain, not bands, and no trigonometry runs.
+const vec2 kTaps[4] = vec2[4](vec2(-0.86, 0.29), vec2(0.29, 0.86), vec2(0.86, -0.29), vec2(-0.29, -0.86));
+const vec4 kTurns[4] = vec4[4](vec4(1.0, 0.0, 0.0, 1.0), vec4(0.9239, 0.3827, -0.3827, 0.9239),
+                               vec4(0.7071, 0.7071, -0.7071, 0.7071), vec4(0.3827, 0.9239, -0.9239, 0.3827));
 
-// Eight taps on a disc turned by one of four angles in a 2 x 2 pixel pattern: the penumbra reads
-// as soft grain, not bands, and no trigonometry runs per pixel.
-const vec4 kTurns[4] = vec4[4](vec4(1.0, 0.0, 0.0, 1.0), vec4(0.7071, 0.7071, -0.7071, 0.7071),
-                               vec4(0.3827, 0.9239, -0.9239, 0.3827), vec4(0.9239, -0.3827, 0.3827, 0.9239));
-
+// Outside the map is lit: it is fitted to what casts there.
 float SunVisible(vec3 s) {
-  if (uShadowOn < 0.5 || s.x < 0.0 || s.y < 0.0 || s.x > 1.0 || s.y > 1.0) return 1.0;
-  float ref = min(s.z, 1.0);
   ivec2 px = ivec2(gl_FragCoord.xy) & 1;
   vec4 t = kTurns[px.x + 2 * px.y];
-  mat2 spin = mat2(t.x, t.y, t.z, t.w);
+  mat2 spin = mat2(t.x, t.y, t.z, t.w) * uShadowTexel.x;
+  float ref = min(s.z, 1.0);
   float lit = 0.0;
-  for (int i = 0; i < 8; ++i) lit += texture(uShadowMap, vec3(s.xy + spin * kTaps[i] * uShadowTexel, ref));
-  return lit * 0.125;
+  for (int i = 0; i < 4; ++i) lit += texture(uShadowMap, vec3(s.xy + spin * kTaps[i], ref));
+  vec2 inside = step(vec2(0.0), s.xy) * step(s.xy, vec2(1.0));
+  return mix(1.0, lit * 0.25, inside.x * inside.y);
 }
+#endif
+layout(location = 0) out vec4 oColor;
 
 void main() {
+  vec4 base = vColor;
+#ifdef TEXTURED
+  base *= texture(uImage, vUv);
+#endif
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
-  vec4 base = vColor;
-  if (uUseImage > 0.5) {
-    vec4 t = texture(uImage, vUv);
-    base *= vec4(pow(t.rgb, vec3(2.2)), t.a);
-  }
-  float ndl = dot(n, uToLight);
-  float sun = ndl > 0.0 ? ndl * SunVisible(vShadow) : 0.0;
-  vec3 ambient = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5);
-  vec3 toEye = normalize(uEye - vWorld);
-  float rim = smoothstep(0.55, 1.0, 1.0 - max(dot(n, toEye), 0.0)) * (1.0 - abs(n.y));
-  vec3 c = base.rgb * (ambient + uSunColor * sun) + uRimColor * rim + vEmissive;
+  float sun = max(dot(n, uToLight), 0.0);
+#ifdef SHADOWED
+  sun *= SunVisible(vShadow);
+#endif
+  vec3 light = vAmbient + uSunColor * sun;
+  vec3 c = base.rgb * light + vAdd;
   oColor = vec4(pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)), base.a);
 }
 )";
+
+std::string LitSource(const char* body, bool textured, bool shadowed) {
+  std::string s = "#version 300 es\n";
+  if (textured) s += "#define TEXTURED 1\n";
+  if (shadowed) s += "#define SHADOWED 1\n";
+  return s + body;
+}
 
 const char* const kShadowVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;

@@ -159,6 +159,7 @@ void ScenePlanner::Plan(const DrawList& list, const std::vector<PlanMesh>& meshe
   for (auto& b : buckets_) b.clear();
   grouped_.clear();
   transparentTextured_.clear();
+  opaqueReach_.clear();
 
   const std::size_t n = std::min(list.meshes.size(), meshes.size());
   for (std::size_t i = 0; i < n; ++i)
@@ -175,10 +176,11 @@ void ScenePlanner::Plan(const DrawList& list, const std::vector<PlanMesh>& meshe
     if (d.tint.a <= 0.0f) continue;
     const glm::vec3 centre = glm::vec3(d.world * glm::vec4((mesh.boundsMin + mesh.boundsMax) * 0.5f, 1.0f));
     const float distance = glm::length(centre - eye);
+    const float radius = 0.5f * glm::length(glm::mat3(d.world) * (mesh.boundsMax - mesh.boundsMin));
     bool casts = false;
     for (std::size_t k = 0; k < mesh.parts.size(); ++k) {
       const MeshPart& part = mesh.parts[k];
-      const Ref ref{static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(k), distance};
+      const Ref ref{static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(k), distance, distance + radius};
       if (part.transparent || drawSeeThrough) {
         (part.texture ? transparentTextured_ : buckets_[4]).push_back(ref);
         continue;
@@ -217,15 +219,27 @@ void ScenePlanner::Plan(const DrawList& list, const std::vector<PlanMesh>& meshe
     draw.doubleSided = partOf(first).doubleSided;
     draw.firstInstance = static_cast<std::uint32_t>(out.instances.size());
     std::size_t j = i;
+    float nearest = std::numeric_limits<float>::max();
     for (; j < grouped_.size() && meshes[grouped_[j].draw].slot == draw.slot && grouped_[j].part == first.part; ++j) {
       const MeshDraw& d = list.meshes[grouped_[j].draw];
       out.instances.push_back({d.world, d.tint});
       if (d.castsShadow) ++draw.casterCount;
+      nearest = std::min(nearest, grouped_[j].farSide);
     }
     draw.instanceCount = static_cast<std::uint32_t>(j - i);
     out.opaque.push_back(draw);
+    opaqueReach_.push_back(nearest);
     i = j;
   }
+  // Near to far, so that software and tiled renderers reject hidden pixels before shading them:
+  // the customer before the bed before the room.
+  opaqueOrder_.resize(out.opaque.size());
+  for (std::size_t k = 0; k < opaqueOrder_.size(); ++k) opaqueOrder_[k] = static_cast<std::uint32_t>(k);
+  std::stable_sort(opaqueOrder_.begin(), opaqueOrder_.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return opaqueReach_[a] < opaqueReach_[b]; });
+  opaqueSorted_.clear();
+  for (std::uint32_t k : opaqueOrder_) opaqueSorted_.push_back(out.opaque[k]);
+  out.opaque.swap(opaqueSorted_);
 
   auto farFirst = [](const Ref& a, const Ref& b) { return a.distance > b.distance; };
   std::stable_sort(transparentTextured_.begin(), transparentTextured_.end(), farFirst);

@@ -71,7 +71,7 @@ struct IndexRange {
 
 struct ScenePlan {
   std::vector<InstanceData> instances;
-  std::vector<InstancedDraw> opaque;       // single-sided first, then by texture and mesh
+  std::vector<InstancedDraw> opaque;       // near to far
   std::vector<InstancedDraw> transparent;  // textured see-through parts, far to near
   // The merged stream, in world space with the tint applied:
   // [single-sided | single-sided casters | double-sided casters | double-sided | see-through far to near]
@@ -102,12 +102,16 @@ class ScenePlanner {
     std::uint32_t draw;
     std::uint32_t part;
     float distance;
+    float farSide;  // the distance to the far side of its bounds: big backgrounds sort last
   };
   void Append(const DrawList& list, const std::vector<PlanMesh>& meshes, const Ref& r, ScenePlan& out);
   std::vector<std::uint32_t> counts_;
   std::vector<Ref> buckets_[5];
   std::vector<Ref> grouped_;
   std::vector<Ref> transparentTextured_;
+  std::vector<float> opaqueReach_;
+  std::vector<std::uint32_t> opaqueOrder_;
+  std::vector<InstancedDraw> opaqueSorted_;
 };
 
 // Camera-facing quads of the particles and trails.
