@@ -44,9 +44,9 @@ BattleInfo::BattleInfo(int m_id) {
   m_IsUnlock = LocalSave::GetBool(GetSaveBattleUnlockName(), id == 1);
   m_MaxNeedleLevel = LocalSave::GetInt(GetSaveCurrentBattleMaxLevel(), 0);
   m_TreatCount = LocalSave::GetInt(GetSaveCurrentTreatCountName(), 0);
-  const std::string moneyKey = GetSaveCurrentSceneMoneyName();
-  if (!Util::TryDoubleParse(LocalSave::GetString(moneyKey, "0"), m_CurrentSceneMoney))
-    plat::Log::Error(moneyKey + " holds no number; the scene's money starts at 0");
+  moneyKey_ = GetSaveCurrentSceneMoneyName();
+  if (!Util::TryDoubleParse(LocalSave::GetString(moneyKey_, "0"), m_CurrentSceneMoney))
+    plat::Log::Error(moneyKey_ + " holds no number; the scene's money starts at 0");
 
   if (LocalSave::GetBool(UnlockSceneName, true)) {
     Analytics::TrackCustomEvent("UnlockScene", {id});
@@ -57,7 +57,7 @@ BattleInfo::BattleInfo(int m_id) {
 
 void BattleInfo::SetCurrentScenenMoney(double value) {
   m_CurrentSceneMoney = value;
-  LocalSave::SetString(GetSaveCurrentSceneMoneyName(), MoneyText(value));
+  LocalSave::SetString(moneyKey_, MoneyText(value));
 }
 void BattleInfo::SetAddNeedleCount(int value) {
   m_AddNeedleCount = value;

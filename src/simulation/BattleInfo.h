@@ -93,6 +93,8 @@ class BattleInfo {
   double ComputeCostPowAdd(int pow);
 
   double m_CurrentSceneMoney = 0;
+  // Written on every payment, a needle's each income tick: composed once, not once per payment.
+  std::string moneyKey_;
   int m_AddNeedleCount = 0;
   int m_MergeNeedleCount = 0;
   int m_UpgradeIcomeCount = 0;

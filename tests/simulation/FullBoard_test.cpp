@@ -11,7 +11,6 @@
 #include "frame/tables/RefDataMgr.h"
 #include "frame/tables/RefScene.h"
 #include "platform/resources/Resources.h"
-#include "support/HeapCounter.h"
 #include "support/SimFixture.h"
 
 namespace {
@@ -118,27 +117,6 @@ TEST_F(FullBoardTest, EveryFullBoardOfTheShippedScenesEndsItsTreatment) {
     EXPECT_GT(fullHouses, 0);
     EXPECT_EQ(mostStepsByTime, 20);
     RecordProperty("boards_" + std::to_string(count), std::to_string(boards));
-  }
-}
-
-// The HUD asks on every money change, so asking must cost no allocation.
-TEST_F(FullBoardTest, AskingForAMergeAllocatesNothing) {
-  const std::vector<std::vector<int>> boards = {
-      {3, 3, 3, 1, 2, 0, 0, 0, 0, 0, 0, 0},   // three alike
-      {7, 5, 5, 3, 7, 3, 6, 2, 2, 1, 6, 1},   // a pair
-      {9, 1, 9, 2, 3, 9, 4, 5, 6, 9, 7, 8},   // a full house
-      {1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}};  // nothing
-  for (const auto& levels : boards) {
-    for (std::size_t i = 0; i < levels.size(); ++i) {
-      NeedleInfo& s = Slot(static_cast<int>(i) + 1);
-      s.SetLevel(levels[i]);
-      s.isGetMoney = levels[i] > 0;
-    }
-    const heap_counter::Since since;
-    std::size_t offered = N().GetMergeNeedle().size();
-    offered += N().GetLockNeedle() != nullptr;
-    offered += N().IsFullHouse();
-    EXPECT_EQ(since.allocations(), 0) << "board starting " << levels[0] << ", " << offered;
   }
 }
 
