@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include <glm/geometric.hpp>
 
@@ -12,7 +13,10 @@
 #include "platform/resources/Prefab.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/UiInput.h"
+#include "platform/ui/UiRoot.h"
+#include "presentation/CustomerViewMgr.h"
 #include "presentation/PresentationHooks.h"
+#include "presentation/TreatFraming.h"
 #include "simulation/BattleMgr.h"
 
 namespace {
@@ -25,12 +29,14 @@ constexpr Pose kFacePoses[5] = {
     {{0.176f, 1.843f, 0.391f}, 74.103f, -32.587f},
     {{-0.558f, 1.676f, 0.246f}, 50.365f, 55.264f},
 };
+// The last two look from the feet end, as the others do: from the head end the head would fill
+// the foreground.
 constexpr Pose kBackPoses[5] = {
     {{0.0f, 2.1f, -0.22f}, 63.5f, 0.0f},
     {{-0.065f, 2.213f, 0.188f}, 82.041f, 18.014f},
     {{0.295f, 2.1f, -0.199f}, 63.5f, -25.82f},
-    {{0.18f, 2.177f, 0.637f}, 79.389f, -143.411f},
-    {{-0.485f, 2.1f, 0.96f}, 63.5f, 139.348f},
+    {{-0.18f, 2.177f, 0.211f}, 79.389f, 36.589f},
+    {{0.485f, 2.1f, -0.112f}, 63.5f, -40.652f},
 };
 
 // Below the lower bound gives the lower bound, else above the upper gives the upper.
@@ -54,6 +60,37 @@ const Pose& CameraViewMgr::TreatPose(::SceneType type, int k) {
   const int i = std::clamp(k, 1, 5) - 1;
   return type == ::SceneType::Face ? kFacePoses[i] : kBackPoses[i];
 }
+
+CameraViewMgr::Pose CameraViewMgr::FramedTreatPose(::SceneType type, int k, std::span<const glm::vec3> points,
+                                                   glm::vec2 screenPx) {
+  Pose pose = TreatPose(type, k);
+  if (points.empty()) return pose;
+  // The pin points cover the middle of the back and the front of the face; spread about their
+  // centre, they stand for the whole back or face around them.
+  const float spread = type == ::SceneType::Face ? kFaceSpread : kBackSpread;
+  glm::vec3 centre(0.0f);
+  for (const glm::vec3& p : points) centre += p / static_cast<float>(points.size());
+  std::vector<glm::vec3> framed;
+  framed.reserve(points.size());
+  for (const glm::vec3& p : points) framed.push_back(centre + (p - centre) * spread);
+  const float aspect = screenPx.y > 0.0f ? screenPx.x / screenPx.y : 1.0f;
+  pose.position = treat_framing::FramePoints(framed, plat::QuatFromEuler({pose.pitch, pose.yaw, 0.0f}), kTreatFov,
+                                             aspect, treat_framing::TreatArea(screenPx));
+  return pose;
+}
+
+namespace {
+// Where the lying customer of this treatment takes needles, in the world.
+std::vector<glm::vec3> TreatPinPoints() {
+  std::vector<glm::vec3> points;
+  CustomerTreatView* view = CustomerViewMgr::Instance().customerTreatView.get();
+  CustomerDataProxy* proxy = view ? view->dataProxy.get() : nullptr;
+  if (!proxy) return points;
+  for (const auto& pin : proxy->GetNeedleObjList())
+    if (const plat::SceneObject* p = pin.get()) points.push_back(p->transform().position());
+  return points;
+}
+}  // namespace
 
 void CameraViewMgr::Init() {
   if (!plat::Camera::Main()) {
@@ -139,7 +176,9 @@ void CameraViewMgr::ChangeCameraTreat() {
   plat::Tweens::Kill(mainCamera);
   mainCamera->SetFieldOfView(kTreatFov);
   const int k = ToolMgr::Instance().RangeWithMax(1, 5);
-  SetRigPose(TreatPose(BattleMgr::Instance().GetCurrentBattleInfo().sceneType, k));
+  const glm::ivec2 screen = plat::ui::UiRoot::ScreenSize();
+  const std::vector<glm::vec3> pins = TreatPinPoints();
+  SetRigPose(FramedTreatPose(BattleMgr::Instance().GetCurrentBattleInfo().sceneType, k, pins, glm::vec2(screen)));
   dragArmed_ = pinchArmed_ = false;
 }
 

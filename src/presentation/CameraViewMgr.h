@@ -1,4 +1,6 @@
 #pragma once
+#include <span>
+
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
@@ -30,6 +32,9 @@ class CameraViewMgr : public Singleton<CameraViewMgr> {
   static constexpr float kMaxFov = 40.0f;
   static constexpr float kZoomStep = 3.0f;
   static constexpr float kZoomSeconds = 0.25f;
+  // How far beyond its pin points a treatment pose shows the patient, as a factor of their spread.
+  static constexpr float kBackSpread = 1.15f;
+  static constexpr float kFaceSpread = 1.3f;
 
   struct Pose {
     glm::vec3 position;
@@ -37,8 +42,13 @@ class CameraViewMgr : public Singleton<CameraViewMgr> {
     float yaw;
   };
   static constexpr Pose kIdlePose{{-3.0f, 1.8f, -0.48f}, 20.0f, 75.0f};
-  // The treatment poses of each scene type, k = 1 ... 5.
+  // The treatment poses of each scene type, k = 1 ... 5. Their turns are the views of a
+  // treatment; their positions serve only when there is no lying customer to frame.
   static const Pose& TreatPose(::SceneType type, int k);
+  // Pose k turned as in the table, placed so that every point (the lying customer's pin points)
+  // shows between the HUD's top bar and its purchase tray on a screen of `screenPx` pixels, at the
+  // treatment's field of view. The table's pose when there are no points.
+  static Pose FramedTreatPose(::SceneType type, int k, std::span<const glm::vec3> points, glm::vec2 screenPx);
 
   plat::Camera* mainCamera = nullptr;
   plat::Transform* traCamera = nullptr;

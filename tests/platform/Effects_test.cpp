@@ -151,6 +151,48 @@ TEST_F(EffectsTest, PlayOnActivePlaysWhenTheObjectOrAParentBecomesActive) {
   EXPECT_FALSE(fx->IsPlaying());
 }
 
+TEST_F(EffectsTest, PlayingAHiddenEffectDoesNothingThenOrWhenItIsShownLater) {
+  struct Case {
+    const char* what;
+    bool playOnActive;
+    bool hideParent;   // else the effect's own object
+    bool disableOnly;  // the component disabled, the object active
+  };
+  const Case cases[] = {
+      {"own object hidden", false, false, false},
+      {"parent hidden", false, true, false},
+      {"component disabled", false, false, true},
+      {"plays on active, parent hidden", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ParticleSettings s = Burst(4);
+    s.playOnActive = c.playOnActive;
+    SceneObject* parent = SceneObject::Create("Needle");
+    SceneObject* obj = SceneObject::Create("UpIcomFx", parent);
+    auto* fx = obj->AddComponent<ParticleEffect>(s);
+    Frames(0.5f);
+    SceneObject* hidden = c.hideParent ? parent : obj;
+    if (c.disableOnly) fx->SetEnabled(false);
+    else hidden->SetActive(false);
+
+    fx->Play();
+    EXPECT_FALSE(fx->IsPlaying());
+    Frames(5.0f);
+    if (c.disableOnly) fx->SetEnabled(true);
+    else hidden->SetActive(true);
+    Frames(0.0625f);
+    // Shown again, only its own play-on-active rule may start it, from a fresh cycle.
+    EXPECT_EQ(fx->IsPlaying(), c.playOnActive);
+    EXPECT_EQ(fx->particleCount(), c.playOnActive ? 4 : 0);
+    Frames(2.0f);
+    fx->Play();  // visible: plays as ever
+    Frames(0.0625f);
+    EXPECT_EQ(fx->particleCount(), 4);
+    plat::Scene::Current().Clear();
+  }
+}
+
 TEST_F(EffectsTest, ParticlesAgeThroughTheirColourAndSizeAndFollowTheEffect) {
   ParticleSettings s = Burst(1, 1.0f);
   s.speed = glm::vec2(0.0f);

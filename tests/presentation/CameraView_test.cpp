@@ -14,7 +14,11 @@
 #include "platform/scene/Scene.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/UiInput.h"
+#include "platform/ui/UiRoot.h"
 #include "presentation/CameraViewMgr.h"
+#include "presentation/CustomerDataProxy.h"
+#include "presentation/CustomerTreatView.h"
+#include "presentation/CustomerViewMgr.h"
 #include "presentation/PresentationHooks.h"
 #include "support/SimFixture.h"
 #include "support/TempAssetRoot.h"
@@ -170,10 +174,53 @@ TEST_F(CameraPoseTest, EachTreatmentDrawsOneOfTheFivePosesOfTheSceneType) {
   EXPECT_TRUE(Near(face4.position, {0.176f, 1.843f, 0.391f}));
   EXPECT_FLOAT_EQ(face4.pitch, 74.103f);
   EXPECT_FLOAT_EQ(face4.yaw, -32.587f);
+  // The back's last two look from the feet end, where the head stays in the background.
   const auto& back5 = CameraViewMgr::TreatPose(::SceneType::Back, 5);
-  EXPECT_TRUE(Near(back5.position, {-0.485f, 2.1f, 0.96f}));
+  EXPECT_TRUE(Near(back5.position, {0.485f, 2.1f, -0.112f}));
   EXPECT_FLOAT_EQ(back5.pitch, 63.5f);
-  EXPECT_FLOAT_EQ(back5.yaw, 139.348f);
+  EXPECT_FLOAT_EQ(back5.yaw, -40.652f);
+  for (int k = 1; k <= 5; ++k) {
+    const auto& p = CameraViewMgr::TreatPose(::SceneType::Back, k);
+    EXPECT_GT((plat::QuatFromEuler({p.pitch, p.yaw, 0}) * glm::vec3(0, 0, 1)).z, 0.0f) << "back pose " << k;
+  }
+}
+
+TEST_F(CameraPoseTest, ATreatmentPoseFramesThePinPointsOfTheLyingCustomerOnTheBed) {
+  // A lying face customer with four pin points on a tilted square, as the customer views keep it.
+  plat::SceneObject* model = plat::SceneObject::Create("Sleep_Test");
+  model->AddComponent<CustomerDataProxy>(::SceneType::Face);
+  plat::SceneObject* at = model;
+  for (const char* bone : {"ROOT", "TP", "TP Pelvis", "TP Spine", "TP Spine1", "TP Spine2", "TP Neck", "TP Head", "Pin point"})
+    at = plat::SceneObject::Create(bone, at);
+  const glm::vec3 corners[] = {{-0.1f, 0.8f, 0.5f}, {0.1f, 0.8f, 0.5f}, {-0.1f, 0.85f, 0.7f}, {0.1f, 0.85f, 0.7f}};
+  std::vector<glm::vec3> pins;
+  for (int i = 0; i < 4; ++i) {
+    plat::SceneObject* pin = plat::SceneObject::Create("Pin point " + std::to_string(i + 1), at);
+    pin->transform().SetPosition(corners[i]);
+    pins.push_back(corners[i]);
+  }
+  BattleMgr::Instance().ChangeBattle(2);
+  CustomerViewMgr::Instance().customerTreatView = std::make_unique<CustomerTreatView>(model);
+  plat::ui::UiRoot::SetScreenSize({450, 800});
+
+  std::set<int> seen;
+  for (int i = 0; i < 60; ++i) {
+    Cam().ChangeCameraTreat();
+    const glm::vec3 pos = Cam().traCameraParent->position();
+    for (int k = 1; k <= 5; ++k) {
+      const auto framed = CameraViewMgr::FramedTreatPose(::SceneType::Face, k, pins, {450, 800});
+      if (Near(pos, framed.position) &&
+          std::abs(glm::dot(Cam().traCameraParent->rotation(), plat::QuatFromEuler({framed.pitch, framed.yaw, 0}))) > 0.99999f)
+        seen.insert(k);
+    }
+  }
+  EXPECT_EQ(seen.size(), 5u) << "every pose framed, from the customer on the bed";
+  // Without a lying customer the poses are the table's.
+  CustomerViewMgr::Instance().customerTreatView.reset();
+  Cam().ChangeCameraTreat();
+  int table = 0;
+  for (int k = 1; k <= 5; ++k) table += Near(Cam().traCameraParent->position(), CameraViewMgr::TreatPose(::SceneType::Face, k).position);
+  EXPECT_EQ(table, 1);
 }
 
 TEST_F(CameraPoseTest, DragMovesAgainstTheFingerWithinTheRigBounds) {

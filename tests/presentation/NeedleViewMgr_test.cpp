@@ -214,6 +214,26 @@ TEST_F(NeedleViews, AnIncomeUpgradeFlashesEveryPlacedNeedle) {
   for (int slot : {1, 2}) EXPECT_TRUE(Views().needleViewDic.at(slot).fxUpIcom->IsPlaying()) << "slot " << slot;
 }
 
+// The merged needles' pin points are hidden during the flight: an upgrade then flashes only the
+// needles in view, and the kept one does not flash seconds later when it goes back in.
+TEST_F(NeedleViews, AnIncomeUpgradeDuringAMergeFlashesOnlyTheNeedlesInView) {
+  Fill({{1, 4}, {2, 4}, {3, 4}, {4, 1}});
+  Treat();
+  PlaceAll();
+  SetMoney(1e9);
+  Merge();
+  Record().UpgradeUpgradeIcome(false);
+  EXPECT_TRUE(Views().needleViewDic.at(4).fxUpIcom->IsPlaying());
+  for (int slot : {1, 2, 3}) EXPECT_FALSE(Views().needleViewDic.at(slot).fxUpIcom->IsPlaying()) << "slot " << slot;
+  pw::Run(1.5f + pw::kStep);
+  PlaceAll();
+  ASSERT_TRUE(Pin(1)->activeSelf());
+  for (auto& [slot, view] : Views().needleViewDic) {
+    EXPECT_FALSE(view.fxUpIcom->IsPlaying()) << "slot " << slot;
+    EXPECT_EQ(view.fxUpIcom->particleCount(), 0) << "slot " << slot;
+  }
+}
+
 // ---- Announcements outside Treat -------------------------------------------------------------
 
 class OutsideTreat : public NeedleViews, public ::testing::WithParamInterface<BattleState> {};

@@ -13,7 +13,8 @@ from geom import xf, between
 from model import Model, rot_track, pos_track, scale_track
 from mathx import (add, sub, mul, dot, normalize, qeuler, qmul, mat_mul, mat_point, mat_trs,
                    mat_inverse_rigid, QID)
-from shapes import banded_loft, BlobSurface, pin_rotation, direction, profile_at
+from shapes import (banded_loft, BlobSurface, pin_rotation, direction, profile_at, placed_triangles,
+                    ray_mesh_outermost)
 
 SEXES = ("Man", "Women")
 CLOTHINGS = ("A", "B")
@@ -357,17 +358,16 @@ def hair_pieces(sex, hair, bone="TP Head", variant="standing"):
         for yaw, pitch in ((0, 56), (-26, 48), (26, 48), (-56, 40), (56, 40), (-90, 28), (90, 28), (-128, 34), (128, 34),
                            (180, 36), (0, 84), (-90, 64), (90, 64), (180, 68)):
             add_piece(col, geom.sphere(6, 3), xf(_on_head(yaw, pitch, 0.198), None, (0.06, 0.055, 0.06)))
+    elif hair == "G" and variant == "face":  # the cap comes off to lie down: short hair under it
+        add_piece("hair_capless", hair_shell(1.045, 50, 106, radii=radii))
+        add_piece("hair_capless", geom.sphere(8, 5), xf(add(HEAD_C, (-0.03, 0.17, 0.11)), (25, 0, 10), (0.09, 0.04, 0.07)))
     elif hair == "G":  # cap
-        flip = 180 if variant == "face" else 0
-        rot = lambda m: mat_mul(xf(HEAD_C, (0, flip, 0)), mat_mul(xf(mul(HEAD_C, -1)), m))
-        # Lying face up, the cap is worn backwards (the brim under the head, not up at the
-        # camera); the crown stays as it is, so its deep side never slides over the eyes.
         add_piece(col, hair_shell(1.075, 52, 100, radii=radii))
-        add_piece(col, geom.sphere(14, 4), rot(xf(add(HEAD_C, (0, 0.125, 0.205)), (-12, 0, 0), (0.15, 0.014, 0.12))))
-        add_piece("cap_white", geom.sphere(6, 4), rot(xf(add(HEAD_C, (0, 0.212, 0)), None, 0.022)))
+        add_piece(col, geom.sphere(14, 4), xf(add(HEAD_C, (0, 0.125, 0.205)), (-12, 0, 0), (0.15, 0.014, 0.12)))
+        add_piece("cap_white", geom.sphere(6, 4), xf(add(HEAD_C, (0, 0.212, 0)), None, 0.022))
         d = direction(0, 38)
         from mathx import qdelta_to
-        add_piece("cap_white", geom.sphere(10, 5), rot(mat_trs(_on_head(0, 38, 0.212), qdelta_to((0, 0, 1), d), (0.05, 0.045, 0.01))))
+        add_piece("cap_white", geom.sphere(10, 5), mat_trs(_on_head(0, 38, 0.212), qdelta_to((0, 0, 1), d), (0.05, 0.045, 0.01)))
     else:
         raise ValueError(hair)
     return P
@@ -383,14 +383,26 @@ FACE_PINS = [(0, 31), (-22, 25), (-8, 24), (8, 24), (22, 25), (-34, 18), (34, 18
              (-40, -41), (0, -45), (-18, -44), (18, -44), (40, -41)]
 
 
+_FACE_PINS = {}
+
+
 def face_pins(sex):
-    """[(position, rotation)] in model space, on the face, +y out of the skin, +z towards the crown."""
-    S = head_surface(sex)
-    out = []
-    for yaw, pitch in FACE_PINS:
-        p, n = S.at(yaw, pitch)
-        out.append((add(p, mul(n, 0.001)), pin_rotation(n, (0, 1, 0))))
-    return out
+    """[(position, rotation)] in model space, on the face, +y out of the skin, +z towards the crown.
+
+    Each point is where its ray from the head's centre leaves the head's own triangles, with the
+    normal of the triangle it meets: the smooth ellipsoids the head is made from bulge past their
+    flat facets, and a needle placed on them would stand in the air."""
+    if sex not in _FACE_PINS:
+        tris = placed_triangles(head_pieces(sex, eyes_closed=True))
+        S = head_surface(sex)
+        out = []
+        for yaw, pitch in FACE_PINS:
+            d = direction(yaw, pitch)
+            hit = ray_mesh_outermost(HEAD_C, d, tris)
+            p, n = hit if hit else S.at(yaw, pitch)
+            out.append((add(p, mul(n, 0.0005)), pin_rotation(n, (0, 1, 0))))
+        _FACE_PINS[sex] = out
+    return _FACE_PINS[sex]
 
 
 def back_pins(sex):
@@ -400,6 +412,7 @@ def back_pins(sex):
     rows = {"Man": {"TP Spine": (0.525, 0.575), "TP Spine1": (0.625, 0.675), "TP Spine2": (0.725, 0.78)},
             "Women": {"TP Spine": (0.53, 0.58), "TP Spine1": (0.625, 0.672), "TP Spine2": (0.752, 0.80)}}[sex]
     cols = {"Man": (0.032, 0.072, 0.112), "Women": (0.03, 0.064, 0.098)}[sex]
+    torso = placed_triangles([pc for pc in body_pieces(sex, sex + "_Back", lying=True) if pc.bone == "TP Spine"])
     out = {}
     for bone, ys in rows.items():
         lst = []
@@ -417,7 +430,12 @@ def back_pins(sex):
                     n = normalize((x / (rx * rx), -dz * 0.02, (z - cz) / (rz * rz)))
                     n = normalize((n[0], n[1], n[2]))
                     p = (x, y, z)
-                    lst.append((add(p, mul(n, 0.001)), pin_rotation(n, (0, 1, 0))))
+                    # onto the torso's own facets, seen from its axis
+                    axis = (0.0, y, cz)
+                    hit = ray_mesh_outermost(axis, normalize(sub(p, axis)), torso)
+                    if hit:
+                        p, n = hit
+                    lst.append((add(p, mul(n, 0.0005)), pin_rotation(n, (0, 1, 0))))
         out[bone] = lst
     return out
 

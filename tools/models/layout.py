@@ -1,6 +1,8 @@
 """World layout shared by the rooms, the lying models, the prefabs and the checks."""
 # Where the five treatment poses of each scene type converge (least-squares closest point of the
-# camera rays): the lying models put the centroid of their pin points here.
+# camera rays): the lying models put the centroid of their pin points here. The game keeps each
+# pose's turn and moves the camera to frame the lying model's pin points between the HUD's bars;
+# the positions below are its fallback and what the previews and checks use.
 FACE_FOCUS = (0.0, 0.835, 0.628)
 BACK_FOCUS = (0.0, 0.716, 0.424)
 
@@ -15,7 +17,7 @@ TREAT_POSES = {
     "Face": [((0, 1.8, 0.2), 65, 0), ((0, 1.8, 0.442), 79.43, 0), ((-0.29, 1.8, 0.24), 65, 37.888),
              ((0.176, 1.843, 0.391), 74.103, -32.587), ((-0.558, 1.676, 0.246), 50.365, 55.264)],
     "Back": [((0, 2.1, -0.22), 63.5, 0), ((-0.065, 2.213, 0.188), 82.041, 18.014), ((0.295, 2.1, -0.199), 63.5, -25.82),
-             ((0.18, 2.177, 0.637), 79.389, -143.411), ((-0.485, 2.1, 0.96), 63.5, 139.348)],
+             ((-0.18, 2.177, 0.211), 79.389, 36.589), ((0.485, 2.1, -0.112), 63.5, -40.652)],
 }
 HAND_HOMES = [(-0.8, 1.0, 0.25), (0.8, 1.0, 0.25)]
 

@@ -19,7 +19,7 @@ COLORS = [
     ("lash", "#2E2226"), ("gold_accent", "#F3B93C"),
     # hair (one colour per style)
     ("hair_A", "#7B4B2E"), ("hair_B", "#34303A"), ("hair_C", "#EBC46A"), ("hair_D", "#A9452F"),
-    ("hair_E", "#EE8FB0"), ("hair_F", "#BFC2D2"), ("hair_G", "#E2483D"), ("cap_white", "#FFF7EC"),
+    ("hair_E", "#EE8FB0"), ("hair_F", "#BFC2D2"), ("hair_G", "#E2483D"), ("cap_white", "#FFF7EC"), ("hair_capless", "#5C3B2A"),
     ("hair_band", "#5FB7E8"),
     # clothes
     ("shirt_blue", "#9CC6E8"), ("collar_white", "#FBFBF7"), ("trousers_navy", "#3F4E74"),
@@ -43,6 +43,7 @@ COLORS = [
     ("coin_gold", "#F7C23A"), ("coin_rim", "#FFE48A"), ("coin_dark", "#D8962A"),
     ("emoji_yellow", "#FFD54A"), ("emoji_red", "#FF7152"), ("emoji_dark", "#4A2A20"),
     ("emoji_blush", "#FF8FA3"), ("emoji_vein", "#D8372C"),
+    ("emoji_ill", "#D3E27E"), ("emoji_sweat", "#7CC3EE"),
     # room: back clinic (mint + warm wood)
     ("wood", "#C98E5C"), ("wood_dark", "#9C6640"), ("wood_light", "#E2B486"), ("mint_wall", "#BFE6D6"),
     ("mint_deep", "#6FC1A4"), ("mint_pale", "#E4F5EE"), ("cream", "#FFF6E6"), ("mattress_mint", "#A8DCC8"),

@@ -28,12 +28,14 @@ def effect(**params):
 
 
 # --- effects -----------------------------------------------------------------------------------
+FLY_MONEY_TEXT_HEIGHT = 52.0  # object units; see FlyMoney below
 DIZZINESS = effect(playOnActive=False, loop=True, duration=1.0, burst=0, rate=7.0, lifetime=[0.9, 1.4],
                    speed=[0.04, 0.1], size=[0.025, 0.045], sizeOverLife=[1.0, 0.2], colorStart="#FFE14DFF",
                    colorEnd="#FF9EC400", gravity=0.05, shape="sphere", radius=0.16, blend="alpha", maxParticles=24)
-EMOJI_ANGRY = effect(playOnActive=False, loop=False, duration=1.2, burst=6, rate=0.0, lifetime=[0.5, 0.9],
-                     speed=[0.12, 0.25], size=[0.03, 0.05], sizeOverLife=[0.6, 1.3], colorStart="#FFFFFFD0",
-                     colorEnd="#FFFFFF00", gravity=0.3, shape="sphere", radius=0.06, blend="alpha", maxParticles=12)
+# The unwell face sheds a few drops of sweat.
+EMOJI_ANGRY = effect(playOnActive=False, loop=False, duration=1.2, burst=5, rate=0.0, lifetime=[0.5, 0.9],
+                     speed=[0.05, 0.12], size=[0.018, 0.03], sizeOverLife=[1.0, 0.6], colorStart="#9AD4F5E0",
+                     colorEnd="#9AD4F500", gravity=-0.35, shape="sphere", radius=0.08, blend="alpha", maxParticles=12)
 EMOJI_SILLY = effect(playOnActive=False, loop=False, duration=1.0, burst=12, rate=0.0, lifetime=[0.5, 1.0],
                      speed=[0.3, 0.6], size=[0.02, 0.04], sizeOverLife=[1.0, 0.0], colorStart="#FF7AB8FF",
                      colorEnd="#FFE14D00", gravity=-0.4, shape="sphere", radius=0.08, blend="alpha", maxParticles=16)
@@ -118,9 +120,12 @@ def write_all(assets):
         "name": "hand", "components": [{"type": "Model", "file": "models/Hand"}],
         "children": [{"name": "Needle", "children": needle_levels("Needle_L")}]}))
     out.append(write_json(os.path.join(P, "SceneFx", "Needle.json"), {"name": "Needle", "children": needle_levels("Needle_")}))
+    # The income text is shown at a scale of 0.00025 to 0.0005 (by the needle's level): at the
+    # treatment camera's distance a middle-sized "+500" stands about 20 px tall on a 450 x 800 screen.
     out.append(write_json(os.path.join(P, "SceneFx", "FlyMoney.json"), {
         "name": "FlyMoney", "children": [{"name": "Text", "rotation": [0, 180, 0], "components": [
-            {"type": "WorldText", "text": "+0", "height": 0.045, "color": "#FFFFFFFF", "outline": "#4A2B00FF"}]}]}))
+            {"type": "WorldText", "text": "+0", "height": FLY_MONEY_TEXT_HEIGHT, "color": "#FFFFFFFF",
+             "outline": "#4A2B00FF"}]}]}))
     out.append(write_json(os.path.join(P, "SceneFx", "MergeFx.json"), {
         "name": "MergeFx", "components": [MERGE_SPARKS], "children": [{"name": "Flash", "components": [MERGE_FLASH]}]}))
     # The flying coins (SceneFx/FxFly) are UI images under the HUD's top canvas layer: they are

@@ -64,11 +64,15 @@ def build_needle(node, level):
             node.add(parts, color, m)
 
     top = L
+    # The first levels differ in the shape of the head, not in its tint alone, as seen down the
+    # needle from a treatment camera: a ring, a double ring, a saucer with a bead.
     if level == 1:
-        head(geom.sphere(8, 5), main, xf((0, top + 0.004, 0), s=0.0055))
+        head(geom.cylinder(hr * 0.8, hr * 0.8, 0.0025, seg=6, cap_bottom=False), main, xf((0, top, 0)))
+        head(geom.torus(0.0056, 0.0019, seg=12, sides=4), main, xf((0, top + 0.0035, 0)))
     elif level == 2:
-        head(geom.cylinder(0.0062, 0.0062, 0.0016, seg=10), dark, xf((0, top, 0)))
-        head(geom.sphere(8, 5), main, xf((0, top + 0.0062, 0), s=0.0064))
+        head(geom.cylinder(hr * 0.8, hr * 0.8, 0.0062, seg=6, cap_bottom=False), dark, xf((0, top, 0)))
+        head(geom.torus(0.0062, 0.0016, seg=12, sides=4), main, xf((0, top + 0.0022, 0)))
+        head(geom.torus(0.0042, 0.0016, seg=10, sides=4), main, xf((0, top + 0.0068, 0)))
     elif level == 3:
         head(geom.sphere(10, 5), main, xf((0, top + 0.003, 0), s=(0.0085, 0.0038, 0.0085)))
         head(geom.sphere(6, 4), main, xf((0, top + 0.0078, 0), s=0.0038))
@@ -177,13 +181,21 @@ def emoji_model(kind):
     n = m.node("Face")
     R = 0.1
     if kind == "Angry":
-        n.add(geom.sphere(14, 9), "emoji_red", xf(s=R))
+        # Unwell rather than cross, as the HUD's sad face: a sickly pale tint, worried brows,
+        # heavy-lidded eyes, a wobbly frown and a bead of sweat.
+        n.add(geom.sphere(14, 9), "emoji_ill", xf(s=R))
         for side in (-1, 1):
-            n.add(geom.sphere(6, 4), "emoji_dark", xf((side * 0.035, 0.005, 0.092), s=(0.012, 0.016, 0.008)))
-            n.add(geom.capsule(0.034, 0.008, seg=5, cap_rings=1), "emoji_dark", xf((side * 0.052, 0.045, 0.085), (0, 0, side * 90 + side * 28)))
-        n.add(geom.torus(0.03, 0.0075, seg=6, sides=4, arc=120, start=-60), "emoji_dark", xf((0, -0.065, 0.088), (-90, 0, 0)))
-        for a in (0, 90):  # the cross-shaped anger vein
-            n.add(geom.capsule(0.02, 0.007, seg=5, cap_rings=1), "emoji_vein", xf((0.06, 0.07, 0.06), (0, 40, a + 45)))
+            # half-closed eyes: the dark eye under a lid of face colour
+            n.add(geom.sphere(6, 4), "emoji_dark", xf((side * 0.036, -0.002, 0.091), s=(0.014, 0.012, 0.008)))
+            n.add(geom.capsule(0.03, 0.0065, seg=5, cap_rings=1), "emoji_dark",
+                  xf((side * 0.036 - 0.015, 0.01, 0.094), (0, 0, 90 - side * 8)))
+            # brows raised at the inner ends
+            n.add(geom.capsule(0.03, 0.006, seg=5, cap_rings=1), "emoji_dark",
+                  xf((side * 0.04 - 0.015, 0.05, 0.086), (0, 0, 90 - side * 22)))
+        n.add(geom.torus(0.026, 0.007, seg=6, sides=4, arc=120, start=-60), "emoji_dark", xf((0, -0.066, 0.088), (-90, 0, 0)))
+        # the sweat drop on the temple: a ball with a point above it
+        n.add(geom.sphere(8, 5), "emoji_sweat", xf((0.074, 0.02, 0.07), s=(0.018, 0.022, 0.014)))
+        n.add(geom.cone(0.0175, 0.035, seg=8), "emoji_sweat", xf((0.074, 0.02, 0.07), s=(1, 1, 0.8)))
     else:
         n.add(geom.sphere(14, 9), "emoji_yellow", xf(s=R))
         for side in (-1, 1):

@@ -307,7 +307,9 @@ def room_back():
         jar(n, (X1 - 0.2, 0.79, 1.675 + dz), col, r=0.045, h=0.1)
         jar(n, (X1 - 0.2, 1.0, 1.675 + dz * 0.9), "jar_green" if col == "jar_amber" else "jar_amber", r=0.04, h=0.09)
     plant(n, (X1 - 0.2, 1.25, 1.6), "pot_terracotta", "leaf_green", "leaf_dark", height=0.35, leaves=4)
-    clock(n, 1.72, 0.6, "clock_rim")
+    # left of the chart and low enough to stay clear of the screen's top edge and the HUD's top bar
+    # in the waiting-room view
+    clock(n, 1.25, 1.12, "clock_rim")
     plant(n, (1.55, 0, -0.25), "pot_terracotta", "leaf_green", "leaf_dark", height=0.95, leaves=7)
     plant(n, (1.0, 0, 2.5), "pot_terracotta", "leaf_dark", "leaf_green", height=0.8, leaves=6)
     # side trolley with towels and a tray of needles beside the bed

@@ -3,7 +3,7 @@ import math
 
 import geom
 from geom import Part, loft, ellipse_ring, xf
-from mathx import (add, sub, mul, dot, cross, normalize, length, qfrom_basis, mat_trs, QID)
+from mathx import (add, sub, mul, dot, cross, normalize, length, qfrom_basis, mat_trs, mat_point, QID)
 
 
 def ellipsoid(rx, ry, rz, seg=12, rings=8):
@@ -106,3 +106,44 @@ class BlobSurface:
     def frame(self, yaw, pitch, lift=0.0, scale=(1, 1, 1), up_hint=(0, 1, 0)):
         p, n = self.at(yaw, pitch)
         return frame_matrix(add(p, mul(n, lift)), n, up_hint, scale)
+
+
+def placed_triangles(pieces):
+    """[(a, b, c)] of every triangle of the pieces, where their matrices put them."""
+    out = []
+    for pc in pieces:
+        for part in (pc.parts if isinstance(pc.parts, list) else [pc.parts]):
+            pos = [mat_point(pc.m, p) for p in part.positions] if pc.m else list(part.positions)
+            out.extend((pos[a], pos[b], pos[c]) for a, b, c in part.tris)
+    return out
+
+
+def ray_mesh_outermost(origin, d, tris):
+    """(point, normal) where the ray origin + t d leaves the mesh last (largest t > 0), the normal
+    that of the triangle hit, turned along d; None when it meets nothing."""
+    best = None
+    for a, b, c in tris:
+        e1, e2 = sub(b, a), sub(c, a)
+        pv = cross(d, e2)
+        det = dot(e1, pv)
+        if abs(det) < 1e-12:
+            continue
+        inv = 1.0 / det
+        tv = sub(origin, a)
+        u = dot(tv, pv) * inv
+        if u < -1e-9 or u > 1 + 1e-9:
+            continue
+        qv = cross(tv, e1)
+        v = dot(d, qv) * inv
+        if v < -1e-9 or u + v > 1 + 1e-9:
+            continue
+        t = dot(e2, qv) * inv
+        if t > 0 and (best is None or t > best[0]):
+            best = (t, a, b, c)
+    if best is None:
+        return None
+    t, a, b, c = best
+    n = normalize(cross(sub(b, a), sub(c, a)))
+    if dot(n, d) < 0:
+        n = mul(n, -1)
+    return add(origin, mul(d, t)), n

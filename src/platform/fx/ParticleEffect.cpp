@@ -39,7 +39,9 @@ void ParticleEffect::OnDisable() {
 void ParticleEffect::OnDestroy() { fx_detail::LiveParticleEffects().Remove(this); }
 
 void ParticleEffect::Play() {
-  if (emitting_) return;
+  // A hidden effect would keep the request and fire when its object is next shown, long after
+  // the moment it marked.
+  if (emitting_ || !IsActiveAndEnabled()) return;
   // The buffer comes with the first play: most pin points' effects never play at all.
   particles_.reserve(static_cast<std::size_t>(settings_.maxParticles));
   playing_ = emitting_ = burstDue_ = true;

@@ -41,7 +41,8 @@ struct ParticleSettings {
 // A CPU particle system. Particles live in the object's frame (position and rotation, not its
 // scale), so an effect follows what it is attached to; gravity always pulls along world y.
 //
-// Play starts an emission cycle unless one is running; Stop ends emission and lets the live
+// Play starts an emission cycle unless one is running or the effect is hidden (its object
+// inactive or the component disabled: then it does nothing); Stop ends emission and lets the live
 // particles finish; Clear removes the live particles. IsPlaying is true from Play until Stop, or
 // until a non-looping effect has emitted its cycle and its last particle has died. Going inactive
 // stops and clears it.
