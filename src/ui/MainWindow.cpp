@@ -146,6 +146,7 @@ void MainWindow::InitCtrl() {
   btnUpProfit = Find<plat::ui::Button>(objUpProfit, "imgBG", "button");
   imgUpProfitBg = Find<plat::ui::Image>(objUpProfit, "imgBG/imgBtn", "image");
   shaUpProfitBg = Find<plat::ui::Shadow>(objUpProfit, "imgBG/imgBtn", "shadow");
+  InitFeel();
   txtUpProfitMoney = Find<plat::ui::Text>(objUpProfit, "imgBG/txtPrice", "text label");
   objAdUpProfit = FindObj(objUpProfit, "imgAd");
   btnAdUpProfit = Find<plat::ui::Button>(objAdUpProfit, "", "button");
@@ -198,8 +199,8 @@ void MainWindow::FindFace(Face& face, SceneObject* group, plat::ui::Image* image
   if (shadow) face.shadowDistance = shadow->distance;
 }
 
-// The grey face is flatter (a shallower shadow) and its label dimmer, so the state reads
-// without its hue.
+// The grey face is darker and flatter (a shallower shadow) and its price muted, so the state
+// reads without its hue: the affordable face is the brighter by far.
 void MainWindow::SetFace(const Face& face, bool yes, const std::string& label, bool isPrice) {
   if (face.image) face.image->color = yes ? yesColor_ : noColor_;
   if (face.shadow) {
@@ -208,7 +209,7 @@ void MainWindow::SetFace(const Face& face, bool yes, const std::string& label, b
   }
   if (face.price) {
     face.price->SetText(label);
-    face.price->color.a = yes ? 1.0f : 0.8f;
+    face.price->color = yes ? glm::vec4(1.0f) : ToolMgr::Instance().HexToColor(Price_No_Color);
   }
   SetActive(face.coin, isPrice);
 }
@@ -299,6 +300,8 @@ void MainWindow::OnDestroy() {
 void MainWindow::Update() {
   ClickTipController();
   WelcomeBack::Tick(plat::Time::unscaledDeltaTime());
+  UpdateFeel(plat::Time::deltaTime());
+  EndPriceFlash(plat::Time::deltaTime());
   // An ad becomes ready, or stops being ready, without a message.
   if (const bool ready = AdVariants(); ready != adVariantsShown_) {
     adVariantsShown_ = ready;
@@ -340,7 +343,12 @@ void MainWindow::OnClickStartTreat() {
   BattleMgr::Instance().SwitchGoBed();
 }
 
-void MainWindow::OnClickAddNeedle() { NeedleMgr::Instance().AddNeedle(false); }
+// A card the money does not cover still calls the model, which refuses; the card answers.
+void MainWindow::OnClickAddNeedle() {
+  if (NeedleMgr::Instance().GetLockNeedle() && !Record().IsEnoughMoneyAddNeedle())
+    ShakeCard(objAddNeedle, txtAddNeedleMoney);
+  NeedleMgr::Instance().AddNeedle(false);
+}
 
 // An ad is only worth watching when its reward can be granted.
 void MainWindow::OnClickAdAddNeedle() {
@@ -350,7 +358,10 @@ void MainWindow::OnClickAdAddNeedle() {
 
 void MainWindow::SuccessAdAddNeedle() { NeedleMgr::Instance().AddNeedle(true); }
 
-void MainWindow::OnClickMergeNeedle() { NeedleMgr::Instance().MergeNeedle(false); }
+void MainWindow::OnClickMergeNeedle() {
+  if (!Record().IsEnoughMoneyMergeNeedle()) ShakeCard(objMergeNeedle, txtMergeNeedleMoney);
+  NeedleMgr::Instance().MergeNeedle(false);
+}
 
 void MainWindow::OnClickAdMergeNeedle() {
   if (freeMergePending_ || NeedleMgr::Instance().GetMergeNeedle().empty()) return;
@@ -366,7 +377,10 @@ void MainWindow::SuccessAdMergeNeedle() {
   NeedleMgr::Instance().MergeNeedle(true);
 }
 
-void MainWindow::OnClickUpProfit() { Record().UpgradeUpgradeIcome(false); }
+void MainWindow::OnClickUpProfit() {
+  if (Record().upgradeIcomeMoney > CurrencyMgr::Instance().Money()) ShakeCard(objUpProfit, txtUpProfitMoney);
+  Record().UpgradeUpgradeIcome(false);
+}
 
 void MainWindow::OnClickAdUpProfit() { RequestRewardAd(AdType::FreeUpProfit, &MainWindow::SuccessUpProfit); }
 
@@ -457,6 +471,8 @@ void MainWindow::OnRefLessNeedle(const Payload&) { RefreshLessNeedle(); }
 // ---- Refresh rules ------------------------------------------------------------------------------
 
 void MainWindow::Refresh() {
+  counter_.Snap(CurrencyMgr::Instance().Money());
+  shownSpeed_ = -1;
   RefreshLessNeedle();
   ButtomHideAnimation(false, nullptr);
   RefreshChangeWord();
@@ -469,7 +485,6 @@ void MainWindow::Refresh() {
   RefreshDoubleSpeedTime();
 }
 
-void MainWindow::RefreshMoney() { SetText(txtMoney, ToolMgr::Instance().ACNum(CurrencyMgr::Instance().Money(), false, 3)); }
 
 void MainWindow::RefreshNeedleCount() {
   SetText(txtNeedleText, fmt::format("{0}/{1}", NeedleMgr::Instance().currentNeedleCount, Record().needleMaxCount));
@@ -484,7 +499,8 @@ void MainWindow::RefreshAddNeedle() {
   else if (price == 0) SetFace(addFace_, enough, "Free", false);
   else SetFace(addFace_, enough, ToolMgr::Instance().ACNum(price, false, 3), true);
   SetActive(objAdAddNeedle, !enough && slot && AdVariants());
-  SetActive(objAddNeedleHand, IsTutorial(TutorialType::ClickAddNeedle));
+  // The hand never points at a card the money does not cover; the tutorial's line says why.
+  SetActive(objAddNeedleHand, IsTutorial(TutorialType::ClickAddNeedle) && enough && slot);
 }
 
 void MainWindow::RefreshMergeNeedle() {

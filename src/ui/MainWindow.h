@@ -12,6 +12,7 @@
 #include "simulation/BattleState.h"
 #include "ui/BaseWindow.h"
 #include "ui/HudTips.h"
+#include "ui/MoneyCounter.h"
 #include "ui/RewardAdRequest.h"
 
 namespace plat {
@@ -42,10 +43,13 @@ class Text;
 // that the automation's dump can read what the player sees.
 class MainWindow : public BaseWindowWrapper<MainWindow> {
  public:
-  static constexpr const char* Btn_Yes_Color = "#808AB9FF";
-  static constexpr const char* Btn_No_Color = "#BCBCBCFF";
-  static constexpr const char* Sha_Yes_Color = "#6E78A6FF";
-  static constexpr const char* Sha_No_Color = "#9A9A9AFF";
+  // Affordable: bright and saturated, raised. Not: dark, flat and muted; in greyscale the two
+  // differ by more than a quarter of the scale.
+  static constexpr const char* Btn_Yes_Color = "#58B9FFFF";
+  static constexpr const char* Btn_No_Color = "#585C64FF";
+  static constexpr const char* Sha_Yes_Color = "#2F7FC4FF";
+  static constexpr const char* Sha_No_Color = "#3E4148FF";
+  static constexpr const char* Price_No_Color = "#C4C8D0D9";
 
   // Durations of the state slides and of the flying ad's hops, seconds of game time.
   static constexpr float kSlideTime = 1.0f;
@@ -116,6 +120,21 @@ class MainWindow : public BaseWindowWrapper<MainWindow> {
   plat::SceneObject* objAddLessNeedle = nullptr;
   plat::ui::Button* btnAddLessNeedle = nullptr;
   std::vector<plat::SceneObject*> objLessNeedleImage;
+  // Feedback (MainWindowFeel.cpp): the bonus banner, the tutorial's line, the income card's gain.
+  plat::SceneObject* objBonus = nullptr;
+  plat::ui::Text* txtBonus = nullptr;
+  plat::SceneObject* objTutorialLine = nullptr;
+  plat::ui::Text* txtTutorialLine = nullptr;
+  plat::ui::Text* txtUpProfitTitle = nullptr;
+
+  static constexpr float kBonusSeconds = 1.2f;
+  static constexpr float kFlashSeconds = 0.35f;
+  static constexpr const char* kPriceFlashColor = "#FF5A4EFF";
+  // Keys of the language table.
+  static constexpr const char* kTutorialStart = "Tap START to treat the patient";
+  static constexpr const char* kTutorialAdd = "Add a needle";
+  static constexpr const char* kTutorialMerge = "3 alike \u2192 1 stronger: Merge!";
+  static constexpr const char* kTutorialEarn = "Earn {0} coins";
 
   // Window hooks.
   void InitCtrl() override;
@@ -148,6 +167,8 @@ class MainWindow : public BaseWindowWrapper<MainWindow> {
 
   // A rewarded ad asked for by one of the HUD's buttons has not answered yet.
   bool adPending() const { return ad_.pending(); }
+  // What the money label shows now (it counts up to the money as coins land).
+  const MoneyCounter& moneyCounter() const { return counter_; }
   // A merge won by an ad waits for the hand (and for three placed needles).
   bool freeMergePending() const { return freeMergePending_; }
 
@@ -221,11 +242,30 @@ class MainWindow : public BaseWindowWrapper<MainWindow> {
   void SetFace(const Face& face, bool yes, const std::string& label, bool isPrice);
   void ApplyStartHand();
 
+  // Feedback (MainWindowFeel.cpp).
+  void InitFeel();
+  void UpdateFeel(float dt);
+  void ShowMoney(double shown);
+  void OnCoinsLaunched(glm::vec3 from, int count);
+  void OnCoinLanded();
+  void ShowBonus(glm::vec3 from, double amount);
+  void ShakeCard(plat::SceneObject* group, plat::ui::Text* price);
+  void EndPriceFlash(float dt);
+  void RefreshIncomeGain();
+  void RefreshTutorialLine();
+
   Face addFace_, mergeFace_, upFace_;
   glm::vec4 yesColor_{1.0f}, noColor_{1.0f}, shaYesColor_{1.0f}, shaNoColor_{1.0f};
   plat::SceneObject* flyTrail_ = nullptr;
   RewardAdRequest ad_;
   bool freeMergePending_ = false;
   bool adVariantsShown_ = false;  // whether the "FREE" variants were offered at the last look
+  MoneyCounter counter_;
+  glm::vec3 bannerFrom_{0.0f};
+  bool bannerPending_ = false;
+  float bannerLeft_ = 0;
+  float flashLeft_ = 0;
+  plat::ui::Text* flashed_ = nullptr;
+  double shownSpeed_ = -1;
   HudTips tips_;
 };

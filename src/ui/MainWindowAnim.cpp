@@ -274,6 +274,7 @@ void MainWindow::OnShowFlyMoneyFx(const Payload& objs) {
     return;
   }
   if (!traMoneIcon) return;
+  OnCoinsLaunched(*start, *count);
   ShowFlyMoney(*start, traMoneIcon->position(), *count);
 }
 
@@ -304,7 +305,10 @@ void MainWindow::Spawn(SceneObject* obj, glm::vec3 _spawnPos, glm::vec3 _targetP
     SceneObject* o = coin.get();
     if (!o) return;
     plat::Tween::Move(o, _targetPos, homeTime).OnComplete([self, coin] {
-      if (MainWindow* w = self.get()) w->MoneyBGAnimator();
+      if (MainWindow* w = self.get()) {
+        w->MoneyBGAnimator();
+        w->OnCoinLanded();
+      }
       if (SceneObject* c = coin.get()) ObjectPool::Instance().Recycle(c);
     });
   });

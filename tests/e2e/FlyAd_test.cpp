@@ -34,7 +34,7 @@ TEST(FlyAd, WithAdsReadyTheBoostAndThenTheMoneyAreGranted) {
   const ClinicResult r = box.Run(std::string(kSeed) + "--ads ready",
                                  kTapTheFirstFlyingAd + "dump boostOffer.json\ntap " + kFlyBoost + "\nwait 0.5\n" +
                                      "dump boosted.json\nwait 69\ntap " + kFlyAd + "\nwait 0.5\ndump moneyOffer.json\n" +
-                                     "tap " + kFlyMoney + "\nwait 1\ndump paid.json\nquit\n");
+                                     "tap " + kFlyMoney + "\nwait 3\ndump paid.json\nquit\n");  // the label counts once the coins land
   ASSERT_TRUE(Played(r));
 
   const auto boostOffer = box.Dump("boostOffer.json");
