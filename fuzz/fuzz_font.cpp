@@ -1,5 +1,6 @@
-// The TrueType check, then, for a font it accepts, what the glyph atlas asks of the rasteriser
-// before drawing: setting the font up, mapping characters to glyphs, their metrics and boxes.
+// The TrueType check, then, for a font it accepts, what the glyph atlas asks of the rasteriser:
+// setting the font up, mapping characters to glyphs, their metrics, boxes, outlines and distance
+// fields (kerning is left out: its tables are not checked).
 // The rasteriser is compiled in here, so the sanitizers see its reads too.
 #include <cstdint>
 #include <string>
@@ -26,15 +27,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int ascent = 0, descent = 0, gap = 0;
   stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
   int sum = 0;
-  auto glyph = [&](int codepoint) {
+  auto glyph = [&](int codepoint, bool draw) {
     const int g = stbtt_FindGlyphIndex(&info, codepoint);
     if (g < 0 || g >= info.numGlyphs) __builtin_trap();
     int advance = 0, bearing = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     stbtt_GetGlyphHMetrics(&info, g, &advance, &bearing);
     stbtt_GetGlyphBox(&info, g, &x0, &y0, &x1, &y1);
     sum += advance + bearing + x0 + y0 + x1 + y1;
+    stbtt_vertex* shape = nullptr;
+    sum += stbtt_GetGlyphShape(&info, g, &shape);
+    stbtt_FreeShape(&info, shape);
+    if (!draw) return;
+    // The atlas's distance field, at a smaller size to keep the runs quick.
+    int w = 0, h = 0, xoff = 0, yoff = 0;
+    unsigned char* sdf = stbtt_GetGlyphSDF(&info, scale / 4, g, 2, 128, 64.0f, &w, &h, &xoff, &yoff);
+    if (sdf) sum += sdf[0];
+    stbtt_FreeSDF(sdf, nullptr);
   };
-  for (int c = 0; c < 0x250; ++c) glyph(c);
-  for (int c : {0x2013, 0x20AC, 0xFFFD, 0xFFFF, 0x10000, 0x1F600, 0x10FFFF}) glyph(c);
+  for (int c = 0; c < 0x250; ++c) glyph(c, c >= 'A' && c <= 'D');
+  for (int c : {0x2013, 0x20AC, 0xFFFD, 0xFFFF, 0x10000, 0x1F600, 0x10FFFF}) glyph(c, false);
+  // Every glyph's outline, also those only a compound glyph reaches.
+  for (int g = 0; g < info.numGlyphs && g < 4096; ++g) {
+    stbtt_vertex* shape = nullptr;
+    sum += stbtt_GetGlyphShape(&info, g, &shape);
+    stbtt_FreeShape(&info, shape);
+  }
   return sum == 0x7FFFFFFF && scale > 0.0f;
 }

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the seed fonts of fuzz/corpus/font/: tiny TrueType files of two glyphs, one with a
+"""Writes the seed fonts of fuzz/corpus/font/: tiny TrueType files of two glyphs and a compound of them, one with a
 format 4 character map and short loca, one with a format 12 map and long loca, and the first
 inside a collection. Run from the repository root: python3 fuzz/make_font_seeds.py"""
 import struct
@@ -13,9 +13,17 @@ def glyph_square(x0, y0, x1, y1):
     return g + b"\0" * (-len(g) % 4)
 
 
+def glyph_compound():
+    # Glyph 1 moved by (10, 20), then glyph 2 at half size: a compound of two parts.
+    first = struct.pack(">HHhh", 0x0001 | 0x0002 | 0x0020, 1, 10, 20)
+    second = struct.pack(">HHbbh", 0x0002 | 0x0008, 2, 5, -5, 8192)
+    g = struct.pack(">5h", -1, 0, 0, 500, 700) + first + second
+    return g + b"\0" * (-len(g) % 4)
+
+
 def cmap_format4():
-    # 'A'..'B' -> glyphs 1..2, and the closing 0xFFFF segment.
-    ends, starts, deltas = [ord("B"), 0xFFFF], [ord("A"), 0xFFFF], [(1 - ord("A")) & 0xFFFF, 1]
+    # 'A'..'C' -> glyphs 1..3, and the closing 0xFFFF segment.
+    ends, starts, deltas = [ord("C"), 0xFFFF], [ord("A"), 0xFFFF], [(1 - ord("A")) & 0xFFFF, 1]
     seg = len(ends)
     body = struct.pack(">4H", seg * 2, 4, 1, 0)
     body += struct.pack(f">{seg}H", *ends) + b"\0\0" + struct.pack(f">{seg}H", *starts)
@@ -25,12 +33,12 @@ def cmap_format4():
 
 
 def cmap_format12():
-    sub = struct.pack(">HHIIII", 12, 0, 16 + 12, 0, 1, ord("A")) + struct.pack(">II", ord("B"), 1)
+    sub = struct.pack(">HHIIII", 12, 0, 16 + 12, 0, 1, ord("A")) + struct.pack(">II", ord("C"), 1)
     return struct.pack(">HHHHI", 0, 1, 3, 10, 12) + sub
 
 
 def font(cmap, long_loca):
-    glyphs = [b"", glyph_square(50, 0, 450, 700), glyph_square(100, 100, 500, 600)]
+    glyphs = [b"", glyph_square(50, 0, 450, 700), glyph_square(100, 100, 500, 600), glyph_compound()]
     offsets = [0]
     for g in glyphs:
         offsets.append(offsets[-1] + len(g))
@@ -39,7 +47,7 @@ def font(cmap, long_loca):
     head = struct.pack(">IIIIHH16s4hHHhhh", 0x10000, 0x10000, 0, 0x5F0F3CF5, 0, 1000, b"", 0, 0, 500, 700, 0, 8, 2,
                        1 if long_loca else 0, 0)
     hhea = struct.pack(">I3hH3h3h4hhH", 0x10000, 800, -200, 0, 600, 0, 0, 500, 1, 0, 0, 0, 0, 0, 0, 0, 2)
-    hmtx = struct.pack(">HhHh", 600, 0, 550, 50) + struct.pack(">h", 100)
+    hmtx = struct.pack(">HhHh", 600, 0, 550, 50) + struct.pack(">hh", 100, 0)
     maxp = struct.pack(">IH", 0x5000, len(glyphs))
     tables = {b"cmap": cmap, b"glyf": b"".join(glyphs), b"head": head, b"hhea": hhea, b"hmtx": hmtx,
               b"loca": loca, b"maxp": maxp}

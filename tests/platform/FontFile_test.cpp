@@ -42,6 +42,14 @@ std::size_t Record(const Font& f, const char* tag) {
 }
 std::size_t TableAt(const Font& f, const char* tag) { return U32(f, Record(f, tag) + 8); }
 
+// Where glyph `g`'s outline starts.
+std::size_t GlyphAt(const Font& f, std::size_t g) {
+  const std::size_t loca = TableAt(f, "loca"), glyf = TableAt(f, "glyf");
+  const bool shortLoca = (f[TableAt(f, "head") + 50] << 8 | f[TableAt(f, "head") + 51]) == 0;
+  return glyf + (shortLoca ? (std::size_t(f[loca + 2 * g]) << 8 | f[loca + 2 * g + 1]) * 2 : U32(f, loca + 4 * g));
+}
+constexpr std::size_t kGlyphA = 36;  // of the shipped font
+
 std::string Why(const Font& f) {
   std::string why;
   return plat::CheckTrueType(f, why) ? std::string() : why;
@@ -97,6 +105,18 @@ TEST(FontFile, DamagedDirectoriesAndHeadersAreRefusedWithTheirReason) {
            Put32(f, cmap + 4 + 8 * i + 4, 0x7FFFFFF0u);
        }, "outside the cmap table"},
       {"more glyphs named than there are", [](Font& f) { Put16(f, TableAt(f, "maxp") + 4, 40); }, "glyph"},
+      {"an outline's instructions past its glyph", [](Font& f) {
+         const std::size_t a = GlyphAt(f, kGlyphA);
+         const std::size_t contours = std::size_t(f[a]) << 8 | f[a + 1];
+         Put16(f, a + 10 + 2 * contours, 0xFFFF);
+       }, "glyph 36: its instructions run past the glyph"},
+      {"a glyph box far beyond the em", [](Font& f) { Put16(f, GlyphAt(f, kGlyphA) + 2, 0x7000); },
+       "glyph 36: a box of more than 8 em"},
+      {"a glyph box the wrong way round", [](Font& f) {
+         const std::size_t a = GlyphAt(f, kGlyphA);
+         Put16(f, a + 2, 1000);
+         Put16(f, a + 6, 10);
+       }, "glyph 36: a box inside out"},
   };
   const Font good = ShippedFont();
   for (const Case& c : cases) {

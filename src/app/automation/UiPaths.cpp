@@ -19,15 +19,19 @@ plat::SceneObject* FindByName(plat::SceneObject& obj, std::string_view name, int
   return nullptr;
 }
 
-void CollectButtons(plat::SceneObject& obj, const std::string& prefix, std::vector<std::string>& out) {
+// FindTapPoint on a root laid out already.
+bool TapPointIn(plat::ui::UiRoot* root, plat::SceneObject& obj, TapPoint& out, std::string& why);
+
+void CollectButtons(plat::ui::UiRoot* root, plat::SceneObject& obj, const std::string& prefix,
+                    std::vector<std::string>& out) {
   if (!obj.activeSelf()) return;
   TapPoint point;
   std::string why;
-  if (auto* b = obj.GetComponent<plat::ui::Button>(); b && b->enabled() && FindTapPoint(obj, point, why))
+  if (auto* b = obj.GetComponent<plat::ui::Button>(); b && b->enabled() && TapPointIn(root, obj, point, why))
     out.push_back(prefix);
   for (std::size_t i = 0; i < obj.childCount(); ++i) {
     plat::SceneObject& child = *obj.child(i);
-    CollectButtons(child, prefix + "/" + child.name(), out);
+    CollectButtons(root, child, prefix + "/" + child.name(), out);
   }
 }
 
@@ -37,10 +41,15 @@ constexpr int kCatcherGrid = 9;  // points a side searched for an uncovered part
 }  // namespace
 
 bool FindTapPoint(plat::SceneObject& obj, TapPoint& out, std::string& why) {
-  if (!obj.activeInHierarchy()) return why = "the object is not shown", false;
   plat::ui::UiRoot* root = plat::ui::UiRoot::Main();
+  if (root) root->Layout();
+  return TapPointIn(root, obj, out, why);
+}
+
+namespace {
+bool TapPointIn(plat::ui::UiRoot* root, plat::SceneObject& obj, TapPoint& out, std::string& why) {
+  if (!obj.activeInHierarchy()) return why = "the object is not shown", false;
   if (!root) return why = "there is no UI root", false;
-  root->Layout();
   if (!root->ScreenRect(obj, out.rect)) return why = "the object is not under the UI root", false;
   const bool catcher = obj.name() == kCloseCatcher;
   const int n = catcher ? kCatcherGrid : 1;
@@ -68,6 +77,7 @@ bool FindTapPoint(plat::SceneObject& obj, TapPoint& out, std::string& why) {
   }
   return false;
 }
+}  // namespace
 
 plat::SceneObject* FindUiObject(std::string_view path) {
   const auto slash = path.find('/');
@@ -96,15 +106,17 @@ std::string UiPathOf(const plat::SceneObject& obj) {
 
 std::vector<std::string> ActiveButtonPaths() {
   std::vector<std::string> out;
+  plat::ui::UiRoot* root = plat::ui::UiRoot::Main();
+  if (root) root->Layout();
   // An ad panel is over every window.
   if (AdPanelView* ad = AdPanelView::Instance(); ad && ad->sceneObject().activeInHierarchy())
-    CollectButtons(ad->sceneObject(), AdPanelView::kObjectName, out);
+    CollectButtons(root, ad->sceneObject(), AdPanelView::kObjectName, out);
   if (!WindowMgr::HasInstance()) return out;
   const auto& open = WindowMgr::Instance().openList;
   for (auto it = open.rbegin(); it != open.rend(); ++it) {
     const std::string name = "Win_" + *it;
     plat::SceneObject* win = FindUiObject(name);
-    if (win && win->activeInHierarchy()) CollectButtons(*win, name, out);
+    if (win && win->activeInHierarchy()) CollectButtons(root, *win, name, out);
   }
   return out;
 }

@@ -1,6 +1,11 @@
+// Sections: Bytes (big-endian reads) - the character map (the one the rasteriser picks, and its
+// lookups) - Outlines (simple and compound glyphs) - CheckTrueType (directory, headers, metrics,
+// loca) - ReadFontFile.
 #include "platform/resources/FontFile.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -144,6 +149,188 @@ bool CheckCharacterMap(const Bytes& b, std::size_t at, std::size_t length, std::
   }
 }
 
+// Glyph outlines, read the way the rasteriser reads them: every byte of a simple glyph's
+// points inside its glyph, no contour that would make it look past the last point, compound
+// glyphs without loops, not too deep, with parts whose placed points still fit 16 bits.
+class Outlines {
+ public:
+  Outlines(const Bytes& b, std::size_t glyf, std::vector<std::uint64_t> places, int unitsPerEm)
+      : b_(b), glyf_(glyf), places_(std::move(places)), limit_(8 * unitsPerEm), state_(places_.size() - 1) {}
+
+  bool Check(std::string& why) {
+    for (std::size_t g = 0; g + 1 < places_.size(); ++g)
+      if (!Visit(g, 0, why)) return false;
+    return true;
+  }
+
+ private:
+  struct Box {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  };
+  struct State {
+    int seen = 0;  // 0 new, 1 being read, 2 read
+    Box box;
+    std::uint64_t vertices = 0;
+  };
+  static constexpr int kMaxParts = 16;            // levels of compound glyphs
+  static constexpr std::uint64_t kMaxVertices = 8192;  // per glyph; the fonts we know stay under 600
+
+  bool Fail(std::string& why, std::size_t g, const std::string& what) {
+    why = "glyph " + std::to_string(g) + ": " + what;
+    return false;
+  }
+
+  bool Visit(std::size_t g, int depth, std::string& why) {
+    State& st = state_[g];
+    if (st.seen == 2) return true;
+    if (st.seen == 1) return Fail(why, g, "a compound glyph that contains itself");
+    if (depth > kMaxParts) return Fail(why, g, "compound glyphs nested too deep");
+    st.seen = 1;
+    const std::size_t s = glyf_ + static_cast<std::size_t>(places_[g]), e = glyf_ + static_cast<std::size_t>(places_[g + 1]);
+    bool ok = true;
+    if (e > s) {
+      const int contours = static_cast<std::int16_t>(b_.U16(s));
+      // The box the rasteriser sizes its bitmap by.
+      int box[4];
+      for (int i = 0; i < 4; ++i) {
+        box[i] = static_cast<std::int16_t>(b_.U16(s + 2 + 2 * static_cast<std::size_t>(i)));
+        if (std::abs(box[i]) > limit_) return Fail(why, g, "a box of more than 8 em");
+      }
+      if (box[0] > box[2] || box[1] > box[3]) return Fail(why, g, "a box inside out");
+      if (contours > 0) ok = Simple(g, s, e, static_cast<std::size_t>(contours), why);
+      else if (contours < 0) ok = Compound(g, s, e, depth, why);
+    }
+    state_[g].seen = 2;
+    return ok;
+  }
+
+  bool Simple(std::size_t g, std::size_t s, std::size_t e, std::size_t contours, std::string& why) {
+    std::size_t p = s + 10 + 2 * contours;
+    if (p + 2 > e) return Fail(why, g, "its contour ends run past the glyph");
+    p += 2 + b_.U16(p);
+    if (p > e) return Fail(why, g, "its instructions run past the glyph");
+    const std::size_t points = 1u + b_.U16(s + 10 + 2 * (contours - 1));
+    std::vector<std::uint8_t> flags(points);
+    for (std::size_t i = 0; i < points;) {
+      if (p >= e) return Fail(why, g, "its flags run past the glyph");
+      const std::uint8_t f = b_.U8(p++);
+      std::size_t repeat = 0;
+      if (f & 8) {
+        if (p >= e) return Fail(why, g, "its flags run past the glyph");
+        repeat = b_.U8(p++);
+      }
+      for (std::size_t k = 0; k <= repeat && i < points; ++k) flags[i++] = f;
+    }
+    Box box{1e9, 1e9, -1e9, -1e9};
+    std::int32_t x = 0, y = 0;
+    std::vector<std::int16_t> xs(points);
+    for (std::size_t i = 0; i < points; ++i) {
+      const std::uint8_t f = flags[i];
+      if (f & 2) {
+        if (p + 1 > e) return Fail(why, g, "its points run past the glyph");
+        x += (f & 16) ? b_.U8(p) : -b_.U8(p);
+        p += 1;
+      } else if (!(f & 16)) {
+        if (p + 2 > e) return Fail(why, g, "its points run past the glyph");
+        x += static_cast<std::int16_t>(b_.U16(p));
+        p += 2;
+      }
+      xs[i] = static_cast<std::int16_t>(x);
+    }
+    for (std::size_t i = 0; i < points; ++i) {
+      const std::uint8_t f = flags[i];
+      if (f & 4) {
+        if (p + 1 > e) return Fail(why, g, "its points run past the glyph");
+        y += (f & 32) ? b_.U8(p) : -b_.U8(p);
+        p += 1;
+      } else if (!(f & 32)) {
+        if (p + 2 > e) return Fail(why, g, "its points run past the glyph");
+        y += static_cast<std::int16_t>(b_.U16(p));
+        p += 2;
+      }
+      const double px = xs[i], py = static_cast<std::int16_t>(y);
+      box = {std::min(box.x0, px), std::min(box.y0, py), std::max(box.x1, px), std::max(box.y1, py)};
+    }
+    // A contour that starts off the curve makes the rasteriser look at the point after it.
+    std::size_t nextMove = 0, contour = 0;
+    for (std::size_t i = 0; i < points; ++i) {
+      if (i != nextMove) continue;
+      if (contour >= contours) return Fail(why, g, "its contour ends are out of order");
+      if (!(flags[i] & 1)) {
+        if (i + 1 >= points) return Fail(why, g, "its last contour starts off the curve at its last point");
+        if (flags[i + 1] & 1) ++i;
+      }
+      nextMove = 1u + b_.U16(s + 10 + 2 * contour);
+      ++contour;
+    }
+    state_[g].box = box;
+    state_[g].vertices = points + 2 * contours;
+    if (state_[g].vertices > kMaxVertices) return Fail(why, g, "too many points");
+    return true;
+  }
+
+  bool Compound(std::size_t g, std::size_t s, std::size_t e, int depth, std::string& why) {
+    std::size_t p = s + 10;
+    Box box{1e9, 1e9, -1e9, -1e9};
+    std::uint64_t vertices = 0;
+    for (bool more = true; more;) {
+      if (p + 4 > e) return Fail(why, g, "its parts run past the glyph");
+      const std::uint16_t f = b_.U16(p), part = b_.U16(p + 2);
+      p += 4;
+      // Parts placed by matching points are not read (the rasteriser would stop on them).
+      if (!(f & 2)) return Fail(why, g, "a part placed by points");
+      double m[6] = {1, 0, 0, 1, 0, 0};
+      const std::size_t need = ((f & 1) ? 4 : 2) + ((f & 8) ? 2 : (f & 64) ? 4 : (f & 128) ? 8 : 0);
+      if (p + need > e) return Fail(why, g, "its parts run past the glyph");
+      if (f & 1) {
+        m[4] = static_cast<std::int16_t>(b_.U16(p));
+        m[5] = static_cast<std::int16_t>(b_.U16(p + 2));
+        p += 4;
+      } else {
+        m[4] = static_cast<std::int8_t>(b_.U8(p));
+        m[5] = static_cast<std::int8_t>(b_.U8(p + 1));
+        p += 2;
+      }
+      auto f2dot14 = [&](std::size_t at) { return static_cast<std::int16_t>(b_.U16(at)) / 16384.0; };
+      if (f & 8) {
+        m[0] = m[3] = f2dot14(p);
+        m[1] = m[2] = 0;
+      } else if (f & 64) {
+        m[0] = f2dot14(p);
+        m[3] = f2dot14(p + 2);
+        m[1] = m[2] = 0;
+      } else if (f & 128) {
+        m[0] = f2dot14(p), m[1] = f2dot14(p + 2), m[2] = f2dot14(p + 4), m[3] = f2dot14(p + 6);
+      }
+      p += need - ((f & 1) ? 4 : 2);
+      more = f & 32;
+      if (std::size_t{part} + 1 >= places_.size()) continue;  // no such glyph: the rasteriser draws nothing for it
+      if (!Visit(part, depth + 1, why)) return false;
+      const State& child = state_[part];
+      if (child.vertices == 0) continue;
+      // Where the part's points land, as the rasteriser places them (then stores 16 bits).
+      const double sx = std::sqrt(m[0] * m[0] + m[1] * m[1]), sy = std::sqrt(m[2] * m[2] + m[3] * m[3]);
+      for (const double cx : {child.box.x0, child.box.x1})
+        for (const double cy : {child.box.y0, child.box.y1}) {
+          const double px = sx * (m[0] * cx + m[2] * cy + m[4]), py = sy * (m[1] * cx + m[3] * cy + m[5]);
+          if (std::fabs(px) > 32767 || std::fabs(py) > 32767) return Fail(why, g, "a part placed outside 16 bits");
+          box = {std::min(box.x0, px), std::min(box.y0, py), std::max(box.x1, px), std::max(box.y1, py)};
+        }
+      vertices += child.vertices;
+      if (vertices > kMaxVertices) return Fail(why, g, "too many points");
+    }
+    state_[g].box = box;
+    state_[g].vertices = vertices;
+    return true;
+  }
+
+  const Bytes& b_;
+  std::size_t glyf_;
+  std::vector<std::uint64_t> places_;
+  int limit_;
+  std::vector<State> state_;
+};
+
 }  // namespace
 
 bool CheckTrueType(std::span<const unsigned char> bytes, std::string& why) {
@@ -196,9 +383,11 @@ bool CheckTrueType(std::span<const unsigned char> bytes, std::string& why) {
   const std::size_t entry = locaFormat == 0 ? 2 : 4;
   if (entry * (std::uint64_t{glyphs} + 1) > loca.length) return Fail(why, "the loca table is too short for the glyphs");
   std::uint64_t previous = 0;
+  std::vector<std::uint64_t> places(glyphs + 1);
   for (std::size_t g = 0; g <= glyphs; ++g) {
     const std::size_t p = loca.offset + entry * g;
     const std::uint64_t place = entry == 2 ? std::uint64_t{b.U16(p)} * 2 : b.U32(p);
+    places[g] = place;
     if (place < previous || place > glyf.length) return Fail(why, "glyph " + std::to_string(g) + " lies outside glyf");
     // A glyph with an outline starts with its 10-byte header.
     if (g > 0 && place > previous && place - previous < 10)
@@ -208,7 +397,8 @@ bool CheckTrueType(std::span<const unsigned char> bytes, std::string& why) {
 
   std::size_t map = 0, mapLength = 0;
   if (!PickCharacterMap(b, tables["cmap"], map, mapLength, why)) return false;
-  return CheckCharacterMap(b, map, mapLength, glyphs, why);
+  if (!CheckCharacterMap(b, map, mapLength, glyphs, why)) return false;
+  return Outlines(b, glyf.offset, std::move(places), unitsPerEm).Check(why);
 }
 
 bool ReadFontFile(const std::string& file, std::vector<unsigned char>& out, std::string& error) {

@@ -7,11 +7,12 @@ namespace plat {
 
 // The font rasteriser trusts every offset a TrueType file holds and takes no length, so a font
 // is checked here first. True when everything it reads to set a font up, map characters to
-// glyphs and look up their metrics and boxes lies inside the file: the table directory (each
-// table within the file; cmap, glyf, head, hhea, hmtx, loca and maxp present), the fixed fields
-// of head, hhea and maxp, the Unicode character map it picks (whose glyphs must exist), hmtx and
-// loca for every glyph, and each glyph's place in glyf. False with `why` otherwise. The first
-// font of a collection is the one checked. Glyph outlines themselves are not walked.
+// glyphs, look up their metrics and boxes and draw their outlines lies inside the file: the
+// table directory (each table within the file; cmap, glyf, head, hhea, hmtx, loca and maxp
+// present), the fixed fields of head, hhea and maxp, the Unicode character map it picks (whose
+// glyphs must exist), hmtx and loca for every glyph, and every outline (points inside their
+// glyph, boxes within 8 em, compound glyphs without loops and placed within 16 bits). False with
+// `why` otherwise. The first font of a collection is the one checked. Kerning tables are not.
 bool CheckTrueType(std::span<const unsigned char> bytes, std::string& why);
 
 // Reads a font file of at most AssetLimits::kFontBytes and checks it. False with `error`:
