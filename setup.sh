@@ -9,13 +9,25 @@ googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libgl1-mesa-dri
 # Only for the balance report (tools/balance/report.py), never for building or testing:
 # `./setup.sh --balance` adds Debian's matplotlib, which draws its plots.
 [ "${1:-}" = "--balance" ] && PACKAGES="$PACKAGES python3-matplotlib"
+# The browser build and its tests: emscripten (with its clang, binaryen and node), brotli for the
+# precompressed files, Chromium for the browser tests; npm brings playwright-core (package.json),
+# which drives that Chromium.
+PACKAGES="$PACKAGES emscripten brotli chromium"
+command -v npm >/dev/null 2>&1 || PACKAGES="$PACKAGES npm"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
-[ -z "$missing" ] && exit 0
-echo "setup: installing$missing" >&2
-SUDO=""
-[ "$(id -u)" -ne 0 ] && SUDO="sudo"
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing >/dev/null
+if [ -n "$missing" ]; then
+  echo "setup: installing$missing" >&2
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing >/dev/null
+fi
+# The versions package-lock.json names; no browser is downloaded (the tests use Debian's).
+cd "$(dirname "$0")"
+if [ ! -f node_modules/playwright-core/package.json ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
+  echo "setup: installing playwright-core from npm" >&2
+  PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --silent
+fi

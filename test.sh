@@ -16,3 +16,11 @@ if [ "${CLINIC_SANITIZE:-1}" != 0 ]; then
   cmake --build build-sanitize --target sanitize_tests
   ctest --test-dir build-sanitize --output-on-failure -j2 -L "${CLINIC_SANITIZE_LABEL:-sanitize}"
 fi
+
+# The browser build: built and tested when its tools are there (setup.sh installs them).
+if command -v emcmake >/dev/null 2>&1 && command -v chromium >/dev/null 2>&1; then
+  ./web.sh build
+  ./web.sh test
+else
+  echo "test: the browser build's tests are skipped: emscripten or chromium could not be installed" >&2
+fi

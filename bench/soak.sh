@@ -7,7 +7,8 @@
 # Prints, per bot: error lines (stderr and log), headless frames per second, and hour by hour the
 # resident memory, live scene objects, tweens, routines and pooled objects, the save file and its
 # journal. It fails on an error line, or on memory or a count that still grows by more than 1 %
-# in the last fifth of the run.
+# in the last fifth of the run without a new asset in the object pool (the pool keeps a copy of
+# each customer look it has met, and random play meets them slowly).
 set -eu
 cd "$(dirname "$0")/.."
 HOURS=${1:-10}
@@ -59,11 +60,11 @@ for bot in ("greedy", "random"):
     verdict |= stderr_errors != 0 or lines[-1]["errors"] != 0
     # Counts rise and fall with what is on screen: each hour is shown by its peak.
     print(f"   {'hour':>4} {'memory MB':>10} {'objects':>8} {'tweens':>7} {'routines':>9} {'pooled':>7}"
-          f" {'save KB':>8} {'journal KB':>11}   (counts: the hour's peak)")
+          f" {'assets':>7} {'save KB':>8} {'journal KB':>11}   (counts: the hour's peak)")
     for h in range(1, hours + 1):
         l = at(minutes, h)
         c = [peak(minutes, k, h - 1, h) for k in COUNTS]
-        print(f"   {h:4} {l['rssBytes'] / 2**20:10.1f} {c[0]:8} {c[1]:7} {c[2]:9} {c[3]:7}"
+        print(f"   {h:4} {l['rssBytes'] / 2**20:10.1f} {c[0]:8} {c[1]:7} {c[2]:9} {c[3]:7} {l.get('poolAssets', 0):7}"
               f" {l['saveBytes'] / 1024:8.0f} {l['walBytes'] / 1024:11.0f}")
     # A leak grows on; a cache that fills (a pooled model for each customer look seen, which
     # random play, with few customers, takes hours to meet) stops. So the verdict is on the last
@@ -71,9 +72,15 @@ for bot in ("greedy", "random"):
     half = max(hours - max(hours // 5, 1), 1)
     checks = [("memory", at(minutes, half)["rssBytes"], end["rssBytes"])]
     checks += [(k, peak(minutes, k, half - 1, half), peak(minutes, k, hours - 1, hours)) for k in COUNTS]
+    # The pool copies an asset the first time it is asked for (a customer look not met before):
+    # growth that comes with a new asset is the pool filling, growth without one is a leak.
+    new_assets = end.get("poolAssets", 0) - at(minutes, half).get("poolAssets", 0)
     for name, a, b in checks:
         g = growth(a, b)
-        if g > 1.0:
+        if g > 1.0 and new_assets > 0:
+            print(f"   filling: {name} from {a:,} at hour {half} to {b:,} at hour {hours} ({g:.1f} %), "
+                  f"with {new_assets} asset(s) pooled for the first time")
+        elif g > 1.0:
             verdict = 1
             print(f"   GROWS: {name} from {a:,} at hour {half} to {b:,} at hour {hours} ({g:.1f} %)")
     print(f"   hour 1 -> hour {hours}: memory {growth(one['rssBytes'], end['rssBytes']):+.1f} %, objects "

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <type_traits>
+
+#include "platform/core/CharConv.h"
 
 #include "app/automation/Bot.h"
 #include "frame/boot/GameVersion.h"
@@ -17,7 +20,10 @@ Parsed ParseNumber(const std::string& s, T& out) {
   if (s.empty()) return Parsed::NotANumber;
   const char* b = s.data();
   const char* e = s.data() + s.size();
-  auto [p, ec] = std::from_chars(b, e, out);
+  std::from_chars_result r;
+  if constexpr (std::is_same_v<T, double>) r = plat::FromChars(b, e, out);
+  else r = std::from_chars(b, e, out);
+  auto [p, ec] = r;
   if (p != e) return Parsed::NotANumber;
   if (ec == std::errc::result_out_of_range) return Parsed::TooLarge;
   return ec == std::errc() ? Parsed::Ok : Parsed::NotANumber;

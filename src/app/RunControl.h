@@ -30,6 +30,8 @@ class RunControl {
   // False when the run is over: the limit is reached, a quit was asked for, or the script ended.
   bool BeforeFrame();
   void AfterFrame(float step);
+  // Whether a script is still playing (a front end that paces itself may hurry it along).
+  bool scriptPlaying() const { return script_ != nullptr; }
   // The script ends the run when it ends, except in a window, where the player takes over.
   void SetKeepRunningAfterScript(bool keep) { keepRunning_ = keep; }
 

@@ -14,7 +14,7 @@
 #include "frame/pool/ObjectPool.h"
 #include "frame/save/LocalSave.h"
 #include "frame/util/Util.h"
-#include "app/front/SdlInput.h"
+#include "app/front/InputSink.h"
 #include "platform/anim/Animator.h"
 #include "platform/fx/Effects.h"
 #include "platform/loop/FrameLoop.h"

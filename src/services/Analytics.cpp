@@ -11,6 +11,10 @@
 #include "platform/core/WorldReset.h"
 #include "platform/log/Log.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace {
 struct Sink {
   std::ofstream file;
@@ -38,6 +42,10 @@ std::string NowIso8601() {
 void Analytics::Open(const std::string& path) {
   Close();
   if (path.empty()) return;
+#ifdef __EMSCRIPTEN__
+  // A page keeps no files: there the events are the console's log lines alone.
+  if (EM_ASM_INT({ return typeof window !== 'undefined'; })) return;
+#endif
   Sink& s = TheSink();
   s.file.open(path, std::ios::out | std::ios::app);
   if (!s.file.is_open()) {

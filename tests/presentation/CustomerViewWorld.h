@@ -79,15 +79,19 @@ class CountingAds final : public AdLayer {
   int* interstitials_;
 };
 
-inline json Node(std::string name, json children = json::array()) {
-  return {{"name", std::move(name)}, {"children", std::move(children)}};
+// Children as a vector, so that Node("a", {child}) is a one-element list with every compiler
+// (a braced single json would be a copy of the child under clang).
+inline json Node(std::string name, std::vector<json> children = {}) {
+  json list = json::array();
+  for (json& child : children) list.push_back(std::move(child));
+  return {{"name", std::move(name)}, {"children", std::move(list)}};
 }
 inline json Placed(std::string name, glm::vec3 p, glm::vec3 euler) {
   return {{"name", std::move(name)}, {"position", {p.x, p.y, p.z}}, {"rotation", {euler.x, euler.y, euler.z}}};
 }
 // "Pin point 1" ... in a container, with a decoy whose name lacks the blank.
 inline json PinContainer(int first, int count) {
-  json points = json::array();
+  std::vector<json> points;
   for (int i = 0; i < count; ++i) points.push_back(Node("Pin point " + std::to_string(first + i)));
   points.push_back(Node("Pin pointer"));
   return Node("Pin point", points);
@@ -115,7 +119,7 @@ inline std::string LookName(SexState s, Clothing c, Hairstyle h) {
 // Writes the assets; rooms may leave out anchors or be left out.
 inline void WriteAssets(const TempAssetRoot& root, const std::vector<std::string>& roomsWithoutEnd = {}) {
   auto room = [&](const std::string& name, const RoomSpec& r) {
-    json anchors = json::array();
+    std::vector<json> anchors;
     // Anchors are authored in the room's frame; RoomSpec gives world positions.
     anchors.push_back(Placed("CreactPoint", r.creact.position - r.origin, r.creact.euler));
     anchors.push_back(Placed("StandingPoint", r.standing.position - r.origin, r.standing.euler));
@@ -159,7 +163,7 @@ inline void WriteAssets(const TempAssetRoot& root, const std::vector<std::string
                                      json::object({{"type", "Animator"}, {"controller", "anim/TestLying"}})});
   root.Write("prefabs/CustomerSleep/_Base.json", lying.dump());
 
-  json hair = json::array();
+  std::vector<json> hair;
   for (const char* h : {"HairA", "HairB", "HairC", "HairD", "HairE", "HairF", "HairG"}) hair.push_back(Node(h));
   hair.push_back(Node("HairC_Fringe"));
   const json head = Node("TP Head", hair);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -77,8 +78,12 @@ class Clips final : public plat::Component, public plat::AnimationClipSource {
   }
 };
 
-inline json Node(std::string name, json children = json::array()) {
-  return {{"name", std::move(name)}, {"children", std::move(children)}};
+// Children as a vector, so that Node("a", {child}) is a one-element list with every compiler
+// (a braced single json would be a copy of the child under clang).
+inline json Node(std::string name, std::vector<json> children = {}) {
+  json list = json::array();
+  for (json& child : children) list.push_back(std::move(child));
+  return {{"name", std::move(name)}, {"children", std::move(list)}};
 }
 inline json At(json node, float x, float y, float z) {
   node["position"] = {x, y, z};
@@ -97,7 +102,7 @@ inline json Effect(bool playOnActive) {
 }
 // Nine level models named prefix + 1 ... 9 under one object.
 inline json Levels(const std::string& name, const std::string& prefix) {
-  json models = json::array();
+  std::vector<json> models;
   for (int level = 1; level <= 9; ++level) models.push_back(Hidden(Node(prefix + std::to_string(level))));
   return Node(name, models);
 }
@@ -109,7 +114,7 @@ inline json PinPoint(int number, float x, float z) {
 }
 // `count` pin points from `first` on, spread over the back or the face.
 inline json PinContainer(int first, int count) {
-  json points = json::array();
+  std::vector<json> points;
   for (int i = 0; i < count; ++i) {
     const int k = first + i - 1;
     points.push_back(PinPoint(first + i, -0.12f + 0.08f * static_cast<float>(k % 4), -0.2f + 0.04f * static_cast<float>(k / 4)));
@@ -124,7 +129,7 @@ struct Options {
 
 inline void WriteAssets(const Writer& write, const Options& o = {}) {
   for (const char* room : {"Clinic_1", "Clinic_2"}) {
-    json anchors = json::array({At(Node("CreactPoint"), 1, 0, -3), At(Node("StandingPoint"), 1, 0, 1),
+    std::vector<json> anchors({At(Node("CreactPoint"), 1, 0, -3), At(Node("StandingPoint"), 1, 0, 1),
                                 At(Node("EndPoint"), -2, 0, 1)});
     anchors[1]["rotation"] = {0, 90, 0};
     anchors[2]["rotation"] = {0, 270, 0};
@@ -160,7 +165,7 @@ inline void WriteAssets(const Writer& write, const Options& o = {}) {
                   kBedX, kBedY, kBedZ);
   write("prefabs/CustomerSleep/_Base.json", lying.dump());
 
-  json hair = json::array();
+  std::vector<json> hair;
   for (const char* h : {"HairA", "HairB", "HairC", "HairD", "HairE", "HairF", "HairG"}) hair.push_back(Node(h));
   const int a = o.pins / 3, b = o.pins / 3, c = o.pins - 2 * (o.pins / 3);
   const json back = Node("ROOT", {Node("TP", {Node("TP Pelvis", {Node("TP Spine", {PinContainer(1, a),

@@ -173,6 +173,8 @@ void BotLog::WriteLine(bool last) {
   line["tweens"] = plat::Tweens::activeCount();
   line["routines"] = plat::RoutineHost::RunningCountAll();
   line["pooled"] = PooledObjects();
+  // Assets the pool has copied at least once: the pool grows with these and only with these.
+  line["poolAssets"] = ObjectPool::HasInstance() ? ObjectPool::Instance().GODic.size() : 0;
   line["rssBytes"] = ResidentBytes();
   line["saveBytes"] = FileBytes(savePath_);
   line["walBytes"] = FileBytes(savePath_ + "-wal");  // saves not yet folded into the file

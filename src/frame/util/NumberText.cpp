@@ -7,6 +7,8 @@
 #include <limits>
 #include <system_error>
 
+#include "platform/core/CharConv.h"
+
 namespace {
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -114,7 +116,7 @@ NumberText::Fault NumberText::ParseDouble(std::string_view text, double& out) {
   }
   if (i != text.size()) return Fault::Format;
   double value = 0;
-  auto [p, ec] = std::from_chars(buf, buf + n, value);
+  auto [p, ec] = plat::FromChars(buf, buf + n, value);
   if (ec == std::errc::result_out_of_range) {
     // Too small to hold is zero; too large is a fault.
     if (negativeExponent || intPartZero) {
@@ -157,7 +159,7 @@ std::size_t NumberText::FormatFixed(double value, int decimals, char* out) {
   int intDigits = 0;
   if (value != 0) {
     char sci[40];
-    auto res = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific, 14);
+    auto res = plat::ToCharsScientific(sci, sci + sizeof sci, std::fabs(value), 14);
     // "d.ddddddddddddddde+XX"
     char sig[15];
     sig[0] = sci[0];
