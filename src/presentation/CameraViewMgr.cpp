@@ -102,6 +102,7 @@ void CameraViewMgr::Init() {
                      " gave none; the view stays where it is");
   } else {
     camera_ = camera->HandleAs(camera);
+    lens_.Attach(camera_);
     plat::SceneObject* rig = camera->sceneObject().parent();
     if (!rig) {
       plat::Log::Error("CameraViewMgr: the main camera " + camera->sceneObject().name() +
@@ -139,7 +140,11 @@ void CameraViewMgr::ClearMsg() {
   Send::UnregisterMsg(SendType::ChangeScnen, BroadcastCallBack::Bind<&CameraViewMgr::OnChangeScnen>(this));
 }
 
-void CameraViewMgr::Clear() { ClearMsg(); }
+void CameraViewMgr::Clear() {
+  ClearMsg();
+  // The lens's tweens call back into this manager.
+  lens_.Reset(lens_.fieldOfView());
+}
 
 void CameraViewMgr::OnChangeScnen(const Payload&) { ChangeCameraIdle(); }
 
@@ -164,7 +169,7 @@ void CameraViewMgr::ChangeCameraIdle() {
   if (!HasCamera()) return;
   // A zoom step still running would take the view off its pose again.
   plat::Tweens::Kill(mainCamera);
-  mainCamera->SetFieldOfView(kIdleFov);
+  lens_.Reset(kIdleFov);
   SetRigPose(kIdlePose);
   traCamera->SetLocalPosition(glm::vec3(0.0f));
   dragArmed_ = pinchArmed_ = false;
@@ -174,7 +179,7 @@ void CameraViewMgr::ChangeCameraTreat() {
   if (!HasCamera()) return;
   traCamera->SetLocalPosition(glm::vec3(0.0f));
   plat::Tweens::Kill(mainCamera);
-  mainCamera->SetFieldOfView(kTreatFov);
+  lens_.Reset(kTreatFov);
   const int k = ToolMgr::Instance().RangeWithMax(1, 5);
   const glm::ivec2 screen = plat::ui::UiRoot::ScreenSize();
   const std::vector<glm::vec3> pins = TreatPinPoints();
@@ -237,6 +242,10 @@ void CameraViewMgr::WheelZoom(int notches) {
 
 void CameraViewMgr::ChangeOrthSize(bool add) {
   if (!mainCamera) return;
-  const float target = std::clamp(mainCamera->fieldOfView() + (add ? kZoomStep : -kZoomStep), kMinFov, kMaxFov);
-  plat::Tween::FieldOfView(mainCamera, target, kZoomSeconds);
+  const float target = std::clamp(lens_.fieldOfView() + (add ? kZoomStep : -kZoomStep), kMinFov, kMaxFov);
+  plat::Tween::FieldOfView(&lens_, target, kZoomSeconds);
+}
+
+void CameraViewMgr::Pulse() {
+  if (HasCamera()) lens_.Pulse();
 }

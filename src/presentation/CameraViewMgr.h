@@ -11,6 +11,7 @@
 #include "platform/render/Camera.h"
 #include "platform/scene/Handle.h"
 #include "platform/scene/SceneObject.h"
+#include "presentation/CameraLens.h"
 
 // Poses the main camera's rig for the waiting room and the treatment, and lets the player drag
 // and pinch the view during a treatment.
@@ -72,6 +73,9 @@ class CameraViewMgr : public Singleton<CameraViewMgr> {
   // Desktop players have no pinch: each mouse-wheel notch is one zoom step, under the same rules
   // as a pinch frame (only in Treat, only with the HUD alone). Forward notches zoom in.
   void WheelZoom(int notches);
+  // A short narrowing of the view and back (CameraLens), the merge's haptic stand-in. It rides on
+  // any zoom step and ends on the view the zoom has then.
+  void Pulse();
 
  private:
   void MoveCamera();
@@ -82,6 +86,7 @@ class CameraViewMgr : public Singleton<CameraViewMgr> {
   void SetRigPose(const Pose& pose);
   static bool TakesInput();
 
+  CameraLens lens_;  // zoom steps and pulses reach the camera through it
   plat::Handle<plat::Camera> camera_;
   plat::Handle<plat::SceneObject> rig_;
   plat::Handle<plat::SceneObject> max_;

@@ -306,6 +306,9 @@ void NeedleViewMgr::MergeCompleAnimation() {
   KillAndRecycle(mergeFx_);  // one burst at a time
   if (plat::SceneObject* burst = ObjectPool::Instance().Get(kFxFolder, "MergeFx", false)) {
     burst->transform().SetPosition(result->transform().position());
+    // The ring lies in the burst's xy plane: turned as the camera is, it faces the player.
+    if (const plat::Camera* camera = CameraViewMgr::Instance().mainCamera)
+      burst->transform().SetRotation(camera->transform().rotation());
     mergeFx_ = burst->handle();
     // A timer on the burst itself, on scaled game time like a delayed routine: Clear stops it
     // with the burst's other tweens, and it makes no allocation in the frame it runs out.
@@ -318,6 +321,7 @@ void NeedleViewMgr::MergeCompleAnimation() {
           mergeFx_.Reset();
         });
   }
+  CameraViewMgr::Instance().Pulse();
   MyAdManager::ShowInterstitialAD();
 
   const NeedleView* a = ViewOf(m.list[0]);

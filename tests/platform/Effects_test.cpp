@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include <glm/geometric.hpp>
 #include <nlohmann/json.hpp>
 
@@ -247,6 +251,29 @@ TEST_F(EffectsTest, ConeEmitsAlongTheObjectsForwardWithinItsAngle) {
     const glm::vec3 dir = glm::normalize(b.center);
     EXPECT_GT(dir.y, std::cos(glm::radians(20.5f)));
   }
+}
+
+TEST_F(EffectsTest, RingEmitsEvenlyRoundACircleInTheObjectsPlaneAndSpreadsWithin) {
+  ParticleSettings s = Burst(8, 10.0f);
+  s.shape = plat::EmitShape::Ring;
+  s.radius = 0.5f;
+  s.speed = glm::vec2(1.0f);
+  SceneObject* o = SceneObject::Create("fx");
+  o->transform().SetEulerAngles({-90, 0, 0});  // the ring's plane is the world's xz
+  o->AddComponent<ParticleEffect>(s)->Play();
+  Frames(1.0f);
+  const DrawList list = Draws();
+  ASSERT_EQ(list.billboards.size(), 8u);
+  std::vector<float> angles;
+  for (const auto& b : list.billboards) {
+    EXPECT_NEAR(b.center.y, 0.0f, 1e-4f);
+    // One circle, wider than the one they left.
+    EXPECT_NEAR(glm::length(b.center), glm::length(list.billboards[0].center), 1e-4f);
+    EXPECT_GT(glm::length(b.center), 1.4f);
+    angles.push_back(std::atan2(b.center.z, b.center.x));
+  }
+  std::sort(angles.begin(), angles.end());
+  for (std::size_t i = 1; i < angles.size(); ++i) EXPECT_NEAR(angles[i] - angles[i - 1], 0.785398f, 1e-3f);
 }
 
 TEST_F(EffectsTest, EffectsNeverTouchTheGamesRandomNumbers) {

@@ -1,5 +1,6 @@
 // The camera: its poses, the drag within the rig's bounds and the pinch zoom, fed through the
 // input state as the front end feeds it.
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -347,6 +348,52 @@ TEST_F(CameraPinchTest, PinchingInRaisesTheFieldOfViewAndSpreadingOrHoldingLower
   windows = 2;
   Fingers(150, 250);
   EXPECT_FALSE(StepsThisFrame());
+}
+
+// Game-time frames of 1/64 s, exact in binary, with the lowest field of view they showed.
+float PulseFrames(int frames) {
+  float lowest = CameraViewMgr::Instance().mainCamera->fieldOfView();
+  for (int i = 0; i < frames; ++i) {
+    plat::FrameLoop::RunFrame(1.0f / 64);
+    lowest = std::min(lowest, CameraViewMgr::Instance().mainCamera->fieldOfView());
+  }
+  return lowest;
+}
+
+TEST_F(CameraPinchTest, APulseNarrowsTheViewTwoPercentAndEndsExactlyOnTheZoomOfThatMoment) {
+  Treat();
+  Camera().SetFieldOfView(30);
+  // Twice in a row, and once more asked for again at its deepest: each back to exactly 30 by the
+  // first frame at or past 0.15 s.
+  for (bool again : {false, false, true}) {
+    SCOPED_TRACE(again ? "asked for again during it" : "alone");
+    Cam().Pulse();
+    float lowest = PulseFrames(5);
+    if (again) Cam().Pulse();
+    lowest = std::min(lowest, PulseFrames(5));
+    EXPECT_NEAR(lowest, 30.0f * 0.98f, 0.01f);
+    EXPECT_EQ(Camera().fieldOfView(), 30.0f);
+    PulseFrames(4);
+    EXPECT_EQ(Camera().fieldOfView(), 30.0f);
+  }
+  // A zoom step started during a pulse, and a pulse started during a zoom step: each ends on the
+  // step's field of view, not on a pulsed one.
+  Cam().Pulse();
+  PulseFrames(3);
+  Cam().WheelZoom(-1);
+  PulseFrames(20);
+  EXPECT_EQ(Camera().fieldOfView(), 33.0f);
+  Cam().WheelZoom(-1);
+  PulseFrames(3);
+  Cam().Pulse();
+  PulseFrames(20);
+  EXPECT_EQ(Camera().fieldOfView(), 36.0f);
+  // Leaving the treatment ends a pulse on the waiting room's view.
+  Cam().Pulse();
+  PulseFrames(3);
+  Cam().ChangeCameraIdle();
+  PulseFrames(10);
+  EXPECT_EQ(Camera().fieldOfView(), CameraViewMgr::kIdleFov);
 }
 
 TEST_F(CameraPinchTest, FingersAlreadyDownWhenTheTreatmentStartsDoNotZoom) {

@@ -269,6 +269,13 @@ TEST_F(GameAssetsTest, SceneEffectsHaveTheChildrenTheViewsUse) {
   const auto* burst = merge->GetComponentInChildren<plat::ParticleEffect>();
   ASSERT_NE(burst, nullptr);
   EXPECT_TRUE(burst->settings().playOnActive);
+  const plat::SceneObject* ring = merge->Find("Ring");
+  ASSERT_NE(ring, nullptr);
+  const auto* ringFx = ring->GetComponent<plat::ParticleEffect>();
+  ASSERT_NE(ringFx, nullptr);
+  EXPECT_EQ(ringFx->settings().shape, plat::EmitShape::Ring);
+  EXPECT_TRUE(ringFx->settings().playOnActive);
+  EXPECT_LT(ringFx->settings().colorEnd.a, ringFx->settings().colorStart.a) << "the ring fades as it grows";
   // "FxFly", the flying coin, is a UI image of the HUD: the window tests load it.
 }
 

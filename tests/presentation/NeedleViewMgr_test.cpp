@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <ostream>
@@ -329,6 +331,41 @@ TEST_F(NeedleViews, AMergeFliesThreeCopiesCompletesOnceAndShowsTheRaisedLevel) {
   EXPECT_TRUE(Active("MergeFx(Clone)").empty());
   EXPECT_EQ(needlesIn, 5);
   EXPECT_TRUE(PoolHasNoDuplicates());
+}
+
+TEST_F(NeedleViews, EachMergeEndsInABurstFacingTheCameraAtTheMergePointAndAPulseThatLeavesNoTrace) {
+  Fill({{1, 4}, {2, 4}, {3, 4}, {4, 2}, {5, 2}, {6, 2}});
+  Treat();
+  PlaceAll();
+  plat::Camera& camera = *CameraViewMgr::Instance().mainCamera;
+  const plat::Transform& eye = camera.transform();
+  const float start = camera.fieldOfView();
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    const glm::vec3 end = eye.position() + glm::normalize(eye.forward()) * 0.8f;
+    Merge();
+    SceneObject* burst = nullptr;
+    float lowest = start;
+    int pulsed = 0;  // frames shown off the starting field of view
+    for (int frame = 0; frame < 20 * 64 && (Views().isAnimator || !Idle()); ++frame) {
+      plat::FrameLoop::RunFrame(pw::kStep);
+      lowest = std::min(lowest, camera.fieldOfView());
+      if (camera.fieldOfView() != start) ++pulsed;
+      if (burst) continue;
+      std::vector<SceneObject*> shown = Active("MergeFx(Clone)");
+      if (shown.empty()) continue;
+      burst = shown[0];
+      EXPECT_NEAR(glm::distance(burst->transform().position(), end), 0.0f, 1e-4f);
+      // The ring lies in the burst's xy plane, so turned as the camera it faces the player.
+      EXPECT_GT(std::abs(glm::dot(burst->transform().rotation(), eye.rotation())), 0.9999f);
+    }
+    ASSERT_NE(burst, nullptr);
+    EXPECT_NEAR(lowest, start * 0.98f, start * 0.001f);
+    EXPECT_GE(pulsed, 1);
+    EXPECT_LE(pulsed, 10) << "the pulse lasts 0.15 s";
+    EXPECT_EQ(camera.fieldOfView(), start);
+  }
+  EXPECT_EQ(SlotLevels(), (std::vector<int>{5, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 // A full board with no three alike merges its lowest pair: two copies, opposite each other on

@@ -48,6 +48,10 @@ MERGE_SPARKS = effect(playOnActive=True, loop=False, duration=0.5, burst=36, rat
 MERGE_FLASH = effect(playOnActive=True, loop=False, duration=0.3, burst=5, rate=0.0, lifetime=[0.15, 0.3],
                      speed=[0.0, 0.05], size=[0.05, 0.08], sizeOverLife=[0.5, 1.6], colorStart="#FFFFFFFF",
                      colorEnd="#FFE08A00", gravity=0.0, shape="point", blend="additive", maxParticles=8)
+# One shell of even speed round the merge point: an expanding ring, facing the camera, that fades.
+MERGE_RING = effect(playOnActive=True, loop=False, duration=0.4, burst=48, rate=0.0, lifetime=[0.4, 0.4],
+                    speed=[0.35, 0.35], size=[0.008, 0.008], sizeOverLife=[1.0, 0.6], colorStart="#FFF6D0FF",
+                    colorEnd="#FFC25A00", gravity=0.0, shape="ring", radius=0.02, blend="additive", maxParticles=48)
 
 
 def needle_levels(prefix, active=False):
@@ -127,7 +131,8 @@ def write_all(assets):
             {"type": "WorldText", "text": "+0", "height": FLY_MONEY_TEXT_HEIGHT, "color": "#FFFFFFFF",
              "outline": "#4A2B00FF"}]}]}))
     out.append(write_json(os.path.join(P, "SceneFx", "MergeFx.json"), {
-        "name": "MergeFx", "components": [MERGE_SPARKS], "children": [{"name": "Flash", "components": [MERGE_FLASH]}]}))
+        "name": "MergeFx", "components": [MERGE_SPARKS],
+        "children": [{"name": "Flash", "components": [MERGE_FLASH]}, {"name": "Ring", "components": [MERGE_RING]}]}))
     # The flying coins (SceneFx/FxFly) are UI images under the HUD's top canvas layer: they are
     # written with the window layouts, not here.
 

@@ -241,7 +241,7 @@ void RegisterEffectComponents(ComponentRegistry& registry) {
                     r.Range("size", s.size, 0.0f, kBig) && r.Range("sizeOverLife", s.sizeOverLife, 0.0f, kBig) &&
                     r.Color("colorStart", s.colorStart) && r.Color("colorEnd", s.colorEnd) &&
                     r.Number("gravity", s.gravity, -kBig, kBig) &&
-                    r.Choice("shape", shape, {"sphere", "cone", "point"}) && r.Number("radius", s.radius, 0.0f, kBig) &&
+                    r.Choice("shape", shape, {"sphere", "cone", "point", "ring"}) && r.Number("radius", s.radius, 0.0f, kBig) &&
                     r.Number("angle", s.angle, 0.0f, 89.0f) && r.Choice("blend", blend, {"additive", "alpha"});
     if (!ok) return nullptr;
     s.shape = static_cast<EmitShape>(shape);

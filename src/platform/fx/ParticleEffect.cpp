@@ -83,6 +83,13 @@ void ParticleEffect::Emit(int count) {
         dir = random_.UnitVector();
         p.position = glm::vec3(0.0f);
         break;
+      case EmitShape::Ring: {
+        // Even spacing keeps the ring whole however few particles make it.
+        const float phi = 6.28318530718f * static_cast<float>(i) / static_cast<float>(count);
+        dir = glm::vec3(std::cos(phi), std::sin(phi), 0.0f);
+        p.position = dir * settings_.radius;
+        break;
+      }
     }
     p.velocity = dir * speed;
     particles_.push_back(p);

@@ -16,6 +16,7 @@ enum class EmitShape : unsigned char {
   Sphere,  // from inside a ball of `radius`, outwards
   Cone,    // from a disc of `radius` facing the object's +z, spreading by up to `angle` degrees
   Point,   // from the object's origin, in every direction
+  Ring,    // evenly round a circle of `radius` in the object's xy plane, outwards within it
 };
 
 struct ParticleSettings {
