@@ -29,3 +29,14 @@ progress "$tmp/c.db" 1
 "$clinic" --offscreen --size 450x800 --seed 7 --save "$tmp/c.db" --log-level warning --script treat-back.txt
 progress "$tmp/d.db" 2
 "$clinic" --offscreen --size 450x800 --seed 7 --save "$tmp/d.db" --log-level warning --script treat-face.txt
+# The HUD's feedback: a treatment, one affordable card beside one that is not (and the same in
+# greyscale), the return card on the save that treatment left and its coins landing, the settings.
+"$clinic" --offscreen --size 450x800 --seed 1 --save "$tmp/e.db" --log-level warning --script treatment.txt
+python3 greyscale.py cards.png cards-grey.png
+"$clinic" --offscreen --size 450x800 --seed 1 --save "$tmp/e.db" --away-seconds 5400 --log-level warning --script welcome.txt
+"$clinic" --offscreen --size 450x800 --seed 1 --save "$tmp/f.db" --log-level warning --script settings.txt
+# Mid-game prices: the same save with many purchases made (sqlite3 from the sqlite3 package).
+sqlite3 "$tmp/e.db" "UPDATE prefs SET value=95 WHERE key='SaveAddNeedleCount_1';
+  INSERT OR REPLACE INTO prefs(key, kind, value) VALUES('SaveUpgradeIcomeCount_1', 0, 60);
+  UPDATE prefs SET value='2500000' WHERE key='SaveCurrentSceneMoney_1';"
+"$clinic" --offscreen --size 450x800 --seed 1 --save "$tmp/e.db" --log-level warning --script long-price.txt

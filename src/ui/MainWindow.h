@@ -252,6 +252,10 @@ class MainWindow : public BaseWindowWrapper<MainWindow> {
   void ShakeCard(plat::SceneObject* group, plat::ui::Text* price);
   void EndPriceFlash(float dt);
   void RefreshIncomeGain();
+ public:
+  static std::string RatioText(double ratio);
+
+ private:
   void RefreshTutorialLine();
 
   Face addFace_, mergeFace_, upFace_;

@@ -28,6 +28,18 @@ using plat::SceneObject;
 
 std::string Money(double m) { return ToolMgr::Instance().ACNum(m, false, 3); }
 
+}  // namespace
+
+// "4", "1.5", "1.02": two decimals at most, none that are zero.
+std::string MainWindow::RatioText(double ratio) {
+  std::string s = fmt::format("{:.2f}", ratio);
+  while (s.back() == '0') s.pop_back();
+  if (s.back() == '.') s.pop_back();
+  return s;
+}
+
+namespace {
+
 // A copy: an unknown key comes back as the key itself.
 std::string Lang(const std::string& key) { return LanguageMgr::Instance().GetText(key); }
 
@@ -168,10 +180,7 @@ void MainWindow::RefreshIncomeGain() {
     txtUpProfitTitle->SetText("Income");
     return;
   }
-  const double ratio = next / now;
-  const double rounded = std::round(ratio * 100) / 100;
-  txtUpProfitTitle->SetText(rounded == std::round(rounded) ? fmt::format("Income \u00d7{:.0f}", rounded)
-                                                           : fmt::format("Income \u00d7{:.2g}", rounded));
+  txtUpProfitTitle->SetText("Income \u00d7" + RatioText(next / now));
 }
 
 // ---- Tutorial -------------------------------------------------------------------------------------

@@ -141,10 +141,10 @@ TEST_F(HudFeelTest, TheIncomeCardSaysWhatTheNextUpgradeGives) {
   Fill(2, 1);
   Advance(kStep);
   const double g = NeedleMgr::Instance().currentNeedleInfoDic.at(1)->getMoney;
-  const auto expected = [](double ratio) {
-    const double r = std::round(ratio * 100) / 100;
-    return r == std::round(r) ? fmt::format("Income \u00d7{:.0f}", r) : fmt::format("Income \u00d7{:.2g}", r);
-  };
+  const auto expected = [](double ratio) { return "Income \u00d7" + MainWindow::RatioText(ratio); };
+  // Late upgrades add little: the card says so in two decimals.
+  for (const auto& [ratio, text] : {std::pair{4.0, "4"}, {1.5, "1.5"}, {61.0 / 60.0, "1.02"}, {1.004, "1"}})
+    EXPECT_EQ(MainWindow::RatioText(ratio), text);
   EXPECT_EQ(Label(hud->txtUpProfitTitle), expected(1 + g));
   SetMoney(1e9);
   Tap(hud->btnUpProfit);
