@@ -1,6 +1,6 @@
 // The TrueType check, then, for a font it accepts, what the glyph atlas asks of the rasteriser:
-// setting the font up, mapping characters to glyphs, their metrics, boxes, outlines and distance
-// fields (kerning is left out: its tables are not checked).
+// setting the font up, mapping characters to glyphs, their metrics, boxes, outlines, distance
+// fields, and kerning when the check says it may be read.
 // The rasteriser is compiled in here, so the sanitizers see its reads too.
 #include <cstdint>
 #include <string>
@@ -13,8 +13,8 @@
 #include "platform/resources/FontFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::string why;
-  if (!plat::CheckTrueType({data, size}, why)) {
+  std::string why, kerning;
+  if (!plat::CheckTrueType({data, size}, why, kerning)) {
     if (why.empty()) __builtin_trap();
     return 0;
   }
@@ -46,6 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   for (int c = 0; c < 0x250; ++c) glyph(c, c >= 'A' && c <= 'D');
   for (int c : {0x2013, 0x20AC, 0xFFFD, 0xFFFF, 0x10000, 0x1F600, 0x10FFFF}) glyph(c, false);
+  // Kerning of pairs of the characters the seeds map, then of glyphs any map may give.
+  if (kerning.empty()) {
+    for (int a = 0x30; a < 0x60; ++a)
+      for (int b = 0x30; b < 0x60; ++b) sum += stbtt_GetCodepointKernAdvance(&info, a, b);
+    for (int g = 0; g < info.numGlyphs && g < 256; ++g)
+      for (int h : {0, 1, 2, g, info.numGlyphs - 1}) sum += stbtt_GetGlyphKernAdvance(&info, g, h);
+  }
   // Every glyph's outline, also those only a compound glyph reaches.
   for (int g = 0; g < info.numGlyphs && g < 4096; ++g) {
     stbtt_vertex* shape = nullptr;

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the seed fonts of fuzz/corpus/font/: tiny TrueType files of two glyphs and a compound of them, one with a
-format 4 character map and short loca, one with a format 12 map and long loca, and the first
-inside a collection. Run from the repository root: python3 fuzz/make_font_seeds.py"""
+format 4 character map and short loca, one with a format 12 map and long loca, the first inside a
+collection, and the first with kerning: a kern table, and a GPOS table of pair adjustments (by glyph
+pairs and by classes). Run from the repository root: python3 fuzz/make_font_seeds.py"""
 import struct
 
 
@@ -37,7 +38,43 @@ def cmap_format12():
     return struct.pack(">HHHHI", 0, 1, 3, 10, 12) + sub
 
 
-def font(cmap, long_loca):
+def kern():
+    # Horizontal format 0: A-B and B-C (glyphs 1-2 and 2-3), sorted.
+    pairs = struct.pack(">HHh", 1, 2, -40) + struct.pack(">HHh", 2, 3, -25)
+    sub = struct.pack(">HHHHHHH", 0, 14 + len(pairs), 1, 2, 12, 1, 0) + pairs
+    return struct.pack(">HH", 0, 1) + sub
+
+
+def gpos():
+    # Lookup 0: pairs by glyph (format 1, coverage by list); lookup 1: pairs by class (format 2,
+    # coverage by range, class definitions of both formats).
+    cov1 = struct.pack(">HHHH", 1, 2, 1, 2)
+    pair_sets = [struct.pack(">HHhHh", 2, 2, -30, 3, -10), struct.pack(">HHh", 1, 3, -20)]
+    head1 = 10 + 2 * len(pair_sets)
+    sets, offs = b"", []
+    for p in pair_sets:
+        offs.append(head1 + len(sets))
+        sets += p
+    pos1 = struct.pack(">HHHHH", 1, head1 + len(sets), 4, 0, len(pair_sets)) + struct.pack(">2H", *offs) + sets + cov1
+    cov2 = struct.pack(">HHHHH", 2, 1, 1, 3, 0)
+    class1 = struct.pack(">HHH3H", 1, 1, 3, 1, 1, 0)
+    class2 = struct.pack(">HHHHH", 2, 1, 2, 3, 1)
+    matrix = struct.pack(">4h", 0, -15, 0, 5)
+    at = 16 + len(matrix)
+    pos2 = struct.pack(">8H", 2, at, 4, 0, at + len(cov2), at + len(cov2) + len(class1), 2, 2) + matrix
+    pos2 += cov2 + class1 + class2
+    lookups = [struct.pack(">HHHH", 2, 0, 1, 8) + pos1, struct.pack(">HHHH", 2, 0, 1, 8) + pos2]
+    lookup_list = struct.pack(">H", len(lookups))
+    at = 2 + 2 * len(lookups)
+    for lk in lookups:
+        lookup_list += struct.pack(">H", at)
+        at += len(lk)
+    lookup_list += b"".join(lookups)
+    # No scripts or features: the rasteriser reads the lookup list alone.
+    return struct.pack(">HHHHH", 1, 0, 0, 0, 10) + lookup_list
+
+
+def font(cmap, long_loca, extra=None):
     glyphs = [b"", glyph_square(50, 0, 450, 700), glyph_square(100, 100, 500, 600), glyph_compound()]
     offsets = [0]
     for g in glyphs:
@@ -50,7 +87,7 @@ def font(cmap, long_loca):
     hmtx = struct.pack(">HhHh", 600, 0, 550, 50) + struct.pack(">hh", 100, 0)
     maxp = struct.pack(">IH", 0x5000, len(glyphs))
     tables = {b"cmap": cmap, b"glyf": b"".join(glyphs), b"head": head, b"hhea": hhea, b"hmtx": hmtx,
-              b"loca": loca, b"maxp": maxp}
+              b"loca": loca, b"maxp": maxp, **(extra or {})}
     count = len(tables)
     out = struct.pack(">IHHHH", 0x10000, count, 0, 0, 0)
     at = 12 + 16 * count
@@ -75,6 +112,8 @@ def collection(f):
 if __name__ == "__main__":
     small = font(cmap_format4(), False)
     for name, data in [("format4.ttf", small), ("format12_longloca.ttf", font(cmap_format12(), True)),
-                       ("collection.ttc", collection(small))]:
+                       ("collection.ttc", collection(small)),
+                       ("kern.ttf", font(cmap_format4(), False, {b"kern": kern()})),
+                       ("gpos.ttf", font(cmap_format4(), False, {b"GPOS": gpos(), b"kern": kern()}))]:
         with open("fuzz/corpus/font/" + name, "wb") as out:
             out.write(data)

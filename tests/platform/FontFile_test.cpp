@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/log/Log.h"
 #include "platform/resources/FontFile.h"
 #include "support/TempDir.h"
 
@@ -50,9 +51,52 @@ std::size_t GlyphAt(const Font& f, std::size_t g) {
 }
 constexpr std::size_t kGlyphA = 36;  // of the shipped font
 
+// Why the font is refused, or why it is drawn without kerning, or empty for a sound one.
 std::string Why(const Font& f) {
-  std::string why;
-  return plat::CheckTrueType(f, why) ? std::string() : why;
+  std::string why, kerning;
+  if (!plat::CheckTrueType(f, why, kerning)) return why;
+  return kerning.empty() ? std::string() : "kerning off: " + kerning;
+}
+
+std::uint32_t U16(const Font& f, std::size_t at) { return std::uint32_t(f[at]) << 8 | f[at + 1]; }
+// The shipped font's first pair adjustment lookup and its first subtable (a class-based one).
+std::size_t PairLookup(const Font& f) {
+  const std::size_t gpos = TableAt(f, "GPOS"), list = gpos + U16(f, gpos + 8);
+  for (std::size_t i = 0; i < U16(f, list); ++i)
+    if (const std::size_t at = list + U16(f, list + 2 + 2 * i); U16(f, at) == 2) return at;
+  ADD_FAILURE() << "no pair lookup";
+  return 0;
+}
+std::size_t PairSubtable(const Font& f) { return PairLookup(f) + U16(f, PairLookup(f) + 6); }
+// Puts `table` at the end of the file in place of the one `tag` names.
+void Replace(Font& f, const char* tag, const Font& table) {
+  f.resize((f.size() + 3) / 4 * 4);
+  Put32(f, Record(f, tag) + 8, static_cast<std::uint32_t>(f.size()));
+  Put32(f, Record(f, tag) + 12, static_cast<std::uint32_t>(table.size()));
+  f.insert(f.end(), table.begin(), table.end());
+}
+// A GPOS of `lookups` entries all naming one pair lookup of one pair subtable (by glyph, of one
+// glyph and one empty pair set).
+Font RepeatedPairLookup(std::size_t lookups) {
+  Font g(10 + 2 + 2 * lookups + 8 + 12 + 6 + 2, 0);
+  Put16(g, 0, 1);
+  Put16(g, 8, 10);
+  Put16(g, 10, static_cast<std::uint32_t>(lookups));
+  const std::size_t lookup = 2 + 2 * lookups;  // from the list
+  for (std::size_t i = 0; i < lookups; ++i) Put16(g, 12 + 2 * i, static_cast<std::uint32_t>(lookup));
+  const std::size_t at = 10 + lookup, sub = at + 8;
+  Put16(g, at, 2);
+  Put16(g, at + 4, 1);
+  Put16(g, at + 6, 8);
+  Put16(g, sub, 1);        // pairs by glyph
+  Put16(g, sub + 2, 12);   // its coverage after its header
+  Put16(g, sub + 4, 4);
+  Put16(g, sub + 8, 1);    // one pair set
+  Put16(g, sub + 10, 18);  // after the coverage: no pairs
+  Put16(g, sub + 12, 1);   // coverage: glyph 36
+  Put16(g, sub + 14, 1);
+  Put16(g, sub + 16, 36);
+  return g;
 }
 
 TEST(FontFile, TheShippedFontPasses) {
@@ -77,7 +121,7 @@ TEST(FontFile, EveryCutOfTheFontIsRefused) {
   EXPECT_NE(Why(Font(font.begin(), font.begin() + static_cast<long>(end) - 1)), "");
 }
 
-TEST(FontFile, DamagedDirectoriesAndHeadersAreRefusedWithTheirReason) {
+TEST(FontFile, DamagedFontsAreRefusedAndDamagedKerningTurnedOffWithTheirReason) {
   struct Case {
     const char* what;
     std::function<void(Font&)> damage;
@@ -117,6 +161,46 @@ TEST(FontFile, DamagedDirectoriesAndHeadersAreRefusedWithTheirReason) {
          Put16(f, a + 2, 1000);
          Put16(f, a + 6, 10);
        }, "glyph 36: a box inside out"},
+      // Damaged kerning leaves a sound font, drawn without kerning.
+      {"a GPOS lookup list past the table", [](Font& f) { Put16(f, TableAt(f, "GPOS") + 8, 0xFFF0); },
+       "kerning off: the GPOS lookup list lies outside the table"},
+      {"a GPOS lookup past the table", [](Font& f) {
+         const std::size_t list = TableAt(f, "GPOS") + U16(f, TableAt(f, "GPOS") + 8);
+         Put16(f, list + 2, 0xFFF0);
+       }, "kerning off: GPOS lookup 0 lies outside the table"},
+      {"a GPOS pair subtable past the table", [](Font& f) { Put16(f, PairLookup(f) + 6, 0xFFF0); },
+       ", subtable 0: it lies outside the table"},
+      {"a GPOS coverage past the table", [](Font& f) { Put16(f, PairSubtable(f) + 2, 0xFFF0); },
+       "subtable 0: its coverage lies outside the table"},
+      {"a GPOS class definition past the table", [](Font& f) { Put16(f, PairSubtable(f) + 10, 0xFFF0); },
+       "subtable 0: its class definition lies outside the table"},
+      {"a GPOS class matrix past the table", [](Font& f) { Put16(f, PairSubtable(f) + 12, 0xFFFF); },
+       "subtable 0: its class matrix runs past the table"},
+      {"a GPOS cut short", [](Font& f) { Put32(f, Record(f, "GPOS") + 12, 6); }, "kerning off: the GPOS table is too short"},
+      {"one pair lookup named past the limit", [](Font& f) { Replace(f, "GPOS", RepeatedPairLookup(5000)); },
+       "kerning off: the GPOS pair lookups have more than 4096 subtables"},
+      {"one pair lookup named a few times", [](Font& f) { Replace(f, "GPOS", RepeatedPairLookup(100)); }, ""},
+      {"a coverage naming more pair sets than there are", [](Font& f) {
+         Font g = RepeatedPairLookup(1);
+         Put16(g, 10 + 4 + 8 + 8, 0);
+         Replace(f, "GPOS", g);
+       }, "kerning off: GPOS lookup 0, subtable 0: its coverage names pair set 0 of 0"},
+      {"a pair set past the table", [](Font& f) {
+         Font g = RepeatedPairLookup(1);
+         Put16(g, 10 + 4 + 8 + 10, 0xFFF0);
+         Replace(f, "GPOS", g);
+       }, "kerning off: GPOS lookup 0, subtable 0: pair set 0 runs past the table"},
+      {"the kern table alone", [](Font& f) { f[Record(f, "GPOS")] = 'x'; }, ""},
+      {"kern pairs past the table", [](Font& f) {
+         f[Record(f, "GPOS")] = 'x';
+         Put16(f, TableAt(f, "kern") + 10, 0xFFFF);
+       }, "kerning off: the kern table's 65535 pairs run past it"},
+      {"a kern table cut short", [](Font& f) {
+         f[Record(f, "GPOS")] = 'x';
+         Put32(f, Record(f, "kern") + 12, 2);
+       }, "kerning off: the kern table is too short"},
+      {"damaged kern pairs under a GPOS, which is read instead",
+       [](Font& f) { Put16(f, TableAt(f, "kern") + 10, 0xFFFF); }, ""},
   };
   const Font good = ShippedFont();
   for (const Case& c : cases) {
@@ -124,7 +208,8 @@ TEST(FontFile, DamagedDirectoriesAndHeadersAreRefusedWithTheirReason) {
     Font f = good;
     c.damage(f);
     const std::string why = Why(f);
-    EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    if (*c.reason == '\0') EXPECT_EQ(why, "");
+    else EXPECT_NE(why.find(c.reason), std::string::npos) << why;
   }
 }
 
@@ -147,13 +232,37 @@ TEST(FontFile, ReadingCapsTheSizeAndNamesTheFile) {
   for (const Case& c : cases) {
     std::vector<unsigned char> bytes;
     std::string error;
-    EXPECT_FALSE(plat::ReadFontFile(c.file, bytes, error));
+    bool kerning = true;
+    EXPECT_FALSE(plat::ReadFontFile(c.file, bytes, error, kerning));
     EXPECT_EQ(error, c.error);
   }
   std::vector<unsigned char> bytes;
   std::string error;
-  EXPECT_TRUE(plat::ReadFontFile(CLINIC_FONT_FILE, bytes, error)) << error;
+  bool kerning = false;
+  plat::LogCapture log;
+  EXPECT_TRUE(plat::ReadFontFile(CLINIC_FONT_FILE, bytes, error, kerning)) << error;
   EXPECT_EQ(bytes, ShippedFont());
+  EXPECT_TRUE(kerning);
+  EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST(FontFile, AFontWithDamagedKerningIsReadWithKerningOffAndOneWarning) {
+  TempDir dir;
+  const std::string file = dir.path() + "/kernless.ttf";
+  Font font = ShippedFont();
+  Put16(font, TableAt(font, "GPOS") + 8, 0xFFF0);
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(font.data()), static_cast<long>(font.size()));
+  std::vector<unsigned char> bytes;
+  std::string error;
+  bool kerning = true;
+  plat::LogCapture log;
+  EXPECT_TRUE(plat::ReadFontFile(file, bytes, error, kerning)) << error;
+  EXPECT_FALSE(kerning);
+  EXPECT_EQ(bytes, font);
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_EQ(log.Lines()[0].level, plat::LogLevel::Warning);
+  EXPECT_EQ(log.Lines()[0].text,
+            "'" + file + "': drawn without kerning (the GPOS lookup list lies outside the table)");
 }
 
 }  // namespace

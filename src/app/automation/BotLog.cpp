@@ -12,6 +12,8 @@
 #include "frame/pool/ObjectPool.h"
 #include "frame/tables/RefScene.h"
 #include "frame/util/EnumNames.h"
+#include "platform/model/ModelAsset.h"
+#include "platform/render/RenderStore.h"
 #include "platform/routine/RoutineHost.h"
 #include "platform/scene/Scene.h"
 #include "platform/tween/Tweens.h"
@@ -175,6 +177,14 @@ void BotLog::WriteLine(bool last) {
   line["pooled"] = PooledObjects();
   // Assets the pool has copied at least once: the pool grows with these and only with these.
   line["poolAssets"] = ObjectPool::HasInstance() ? ObjectPool::Instance().GODic.size() : 0;
+  // What the renderers draw from: every model and image is read once and kept, so these stop
+  // rising once each has been shown.
+  const plat::RenderStore::Counts store = plat::RenderStore::Main().counts();
+  line["meshes"] = store.meshes;
+  line["meshBytes"] = store.meshBytes;
+  line["textures"] = store.textures;
+  line["textureBytes"] = store.textureBytes;
+  line["models"] = plat::ModelCache::size();
   line["rssBytes"] = ResidentBytes();
   line["saveBytes"] = FileBytes(savePath_);
   line["walBytes"] = FileBytes(savePath_ + "-wal");  // saves not yet folded into the file

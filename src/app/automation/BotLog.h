@@ -11,7 +11,8 @@
 // What a bot's run looks like from outside, one JSON line per minute of game time (and one at
 // the end): money and income, the needle levels, treatments and their lengths, ads watched,
 // where the income came from, the milestones reached, and the health of the process (live scene
-// objects, tweens, routines, pooled objects, resident memory, save file size, error lines).
+// objects, tweens, routines, pooled objects, the meshes, images and models held, resident memory,
+// save file size, error lines).
 // It only reads; the bot's decisions never come from here.
 class BotLog {
  public:

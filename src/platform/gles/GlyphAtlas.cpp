@@ -17,6 +17,7 @@ struct GlyphAtlas::Font {
   stbtt_fontinfo info{};
   float scale = 1.0f;  // font units to base pixels
   mutable std::unordered_map<std::uint64_t, float> kerning;
+  bool kerns = false;  // false when its kerning tables are damaged: texts are drawn unkerned
 };
 
 #ifndef CLINIC_FONT_FILE
@@ -32,7 +33,7 @@ bool GlyphAtlas::loaded() const { return font_ != nullptr; }
 bool GlyphAtlas::Load(const std::string& fontFile, std::string& error, const std::string& cacheFile) {
   auto font = std::make_unique<Font>();
   // Capped in size and checked: the rasteriser trusts every offset in the file.
-  if (!ReadFontFile(fontFile, font->data, error)) return false;
+  if (!ReadFontFile(fontFile, font->data, error, font->kerns)) return false;
   const int offset = font->data.size() < 12 ? -1 : stbtt_GetFontOffsetForIndex(font->data.data(), 0);
   if (offset < 0 || !stbtt_InitFont(&font->info, font->data.data(), offset)) {
     error = "'" + fontFile + "' is not a TrueType font";
@@ -143,7 +144,7 @@ const GlyphInfo& GlyphAtlas::Glyph(char32_t cp) {
 }
 
 float GlyphAtlas::Kerning(char32_t a, char32_t b) const {
-  if (!font_) return 0.0f;
+  if (!font_ || !font_->kerns) return 0.0f;
   const std::uint64_t key = (static_cast<std::uint64_t>(a) << 32) | b;
   if (auto it = font_->kerning.find(key); it != font_->kerning.end()) return it->second;
   const int k = stbtt_GetCodepointKernAdvance(&font_->info, static_cast<int>(a), static_cast<int>(b));

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -67,6 +68,8 @@ class ModelCache {
   static void Clear();
   // Files read since the last Clear (tests check that copies share one parse).
   static int parseCount();
+  // Files asked for since the last Clear, failed ones included: each is read once and kept.
+  static std::size_t size();
 };
 
 }  // namespace plat

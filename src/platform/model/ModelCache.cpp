@@ -27,6 +27,9 @@ void Upload(ModelAsset& a) {
   for (std::size_t i = 0; valid && i < a.meshIds.size(); ++i) valid = store.Mesh(a.meshIds[i]) != nullptr;
   for (std::size_t i = 0; valid && i < a.textureIds.size(); ++i) valid = store.Texture(a.textureIds[i]) != nullptr;
   if (valid) return;
+  // Whatever survived goes too, so filling the asset again never leaves a second copy behind.
+  for (const MeshId id : a.meshIds) store.RemoveMesh(id);
+  for (const TextureId id : a.textureIds) store.RemoveTexture(id);
   a.textureIds.clear();
   for (const auto& image : a.images) a.textureIds.push_back(store.AddTexture(image));
   a.meshIds.clear();
@@ -83,6 +86,7 @@ void ModelCache::Clear() {
 }
 
 int ModelCache::parseCount() { return g_parses; }
+std::size_t ModelCache::size() { return Cache().size(); }
 
 namespace {
 const ResetRegistration kReset{ResetStage::Data, [] { ModelCache::Clear(); }};

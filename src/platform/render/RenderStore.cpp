@@ -52,6 +52,22 @@ TextureId RenderStore::AddTexture(std::shared_ptr<const Sprite> image) {
 const Sprite* RenderStore::Texture(TextureId id) const { return Lookup(textures_, id); }
 void RenderStore::RemoveTexture(TextureId id) { revision_ += RemoveFrom(textures_, id); }
 
+RenderStore::Counts RenderStore::counts() const {
+  Counts c;
+  for (const auto& s : meshes_) {
+    if (!s.data) continue;
+    ++c.meshes;
+    for (const auto& p : s.data->primitives)
+      c.meshBytes += p.vertices.size() * sizeof(Vertex) + p.indices.size() * sizeof(std::uint32_t);
+  }
+  for (const auto& s : textures_) {
+    if (!s.data) continue;
+    ++c.textures;
+    c.textureBytes += s.data->rgba.size();
+  }
+  return c;
+}
+
 void RenderStore::Reset() {
   // Generations survive, so ids handed out before the reset stay stale.
   for (auto& s : meshes_) s.data.reset();

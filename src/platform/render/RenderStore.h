@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,16 @@ class RenderStore {
   TextureId AddTexture(std::shared_ptr<const Sprite> image);
   const Sprite* Texture(TextureId id) const;
   void RemoveTexture(TextureId id);
+
+  // What the store holds now: live entries and the bytes of their vertex, index and pixel data.
+  struct Counts {
+    std::size_t meshes = 0;
+    std::size_t meshBytes = 0;
+    std::size_t textures = 0;
+    std::size_t textureBytes = 0;
+    bool operator==(const Counts&) const = default;
+  };
+  Counts counts() const;
 
   // Bumped whenever an entry goes away, so renderers can drop uploads they no longer need.
   std::uint64_t revision() const { return revision_; }

@@ -1,6 +1,6 @@
 // Sections: Bytes (big-endian reads) - the character map (the one the rasteriser picks, and its
 // lookups) - Outlines (simple and compound glyphs) - CheckTrueType (directory, headers, metrics,
-// loca) - ReadFontFile.
+// loca; kerning is FontKerning's) - ReadFontFile.
 #include "platform/resources/FontFile.h"
 
 #include <algorithm>
@@ -11,6 +11,8 @@
 #include <fstream>
 #include <map>
 
+#include "platform/log/Log.h"
+#include "platform/resources/FontKerning.h"
 #include "platform/resources/Resources.h"
 
 namespace plat {
@@ -333,7 +335,8 @@ class Outlines {
 
 }  // namespace
 
-bool CheckTrueType(std::span<const unsigned char> bytes, std::string& why) {
+bool CheckTrueType(std::span<const unsigned char> bytes, std::string& why, std::string& kerning) {
+  kerning.clear();
   const Bytes b(bytes);
   std::size_t font = 0;
   if (b.Has(0, 4) && b.U32(0) == 0x74746366u) {  // "ttcf": a collection
@@ -398,10 +401,19 @@ bool CheckTrueType(std::span<const unsigned char> bytes, std::string& why) {
   std::size_t map = 0, mapLength = 0;
   if (!PickCharacterMap(b, tables["cmap"], map, mapLength, why)) return false;
   if (!CheckCharacterMap(b, map, mapLength, glyphs, why)) return false;
-  return Outlines(b, glyf.offset, std::move(places), unitsPerEm).Check(why);
+  if (!Outlines(b, glyf.offset, std::move(places), unitsPerEm).Check(why)) return false;
+  // Kerning reads GPOS when the directory names one at a non-zero offset, else kern the same way.
+  for (const char* tag : {"GPOS", "kern"}) {
+    const auto it = tables.find(tag);
+    if (it == tables.end() || it->second.offset == 0) continue;
+    kerning = KerningFault(bytes.subspan(it->second.offset, it->second.length), tag[0] == 'G');
+    break;
+  }
+  return true;
 }
 
-bool ReadFontFile(const std::string& file, std::vector<unsigned char>& out, std::string& error) {
+bool ReadFontFile(const std::string& file, std::vector<unsigned char>& out, std::string& error, bool& kerning) {
+  kerning = false;
   std::error_code ec;
   const bool regular = std::filesystem::is_regular_file(file, ec);
   const std::uintmax_t size = regular ? std::filesystem::file_size(file, ec) : 0;
@@ -419,11 +431,13 @@ bool ReadFontFile(const std::string& file, std::vector<unsigned char>& out, std:
   out.resize(static_cast<std::size_t>(size));
   in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()));
   out.resize(static_cast<std::size_t>(in.gcount()));
-  std::string why;
-  if (!CheckTrueType(out, why)) {
+  std::string why, kerningWhy;
+  if (!CheckTrueType(out, why, kerningWhy)) {
     error = "'" + file + "' is not a TrueType font (" + why + ")";
     return false;
   }
+  kerning = kerningWhy.empty();
+  if (!kerning) Log::Warning("'" + file + "': drawn without kerning (" + kerningWhy + ")");
   return true;
 }
 
