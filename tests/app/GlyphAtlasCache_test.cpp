@@ -66,7 +66,8 @@ struct GlyphAtlasCache : ::testing::Test {
   std::uint64_t Key() const {
     std::vector<unsigned char> font;
     std::string error;
-    EXPECT_TRUE(plat::ReadFontFile(GlyphAtlas::DefaultFontFile(), font, error)) << error;
+    bool kerning = true;
+    EXPECT_TRUE(plat::ReadFontFile(GlyphAtlas::DefaultFontFile(), font, error, kerning)) << error;
     return cache::KeyFor(font);
   }
 };
