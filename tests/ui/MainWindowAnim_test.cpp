@@ -481,3 +481,23 @@ TEST_F(MainWindowAnimTest, BoostPanelShowsOnlyTheRewardedBoost) {
 }
 
 }  // namespace
+
+// A player tapping the room to speed the treatment up taps the flying ad as it passes: a finger's
+// press and release take a few frames, and the ad moves under the finger meanwhile.
+TEST_F(MainWindowAnimTest, AFingerTapOnTheMovingFlyingAdDuringATreatmentOpensTheOffer) {
+  Fill2();
+  ShowPanel(BattleState::Treat);
+  Send::SendMsg(SendType::ShowFlyAd, {FlyAdType::Money});
+  Advance(6.0f);  // mid-hop, where it moves fastest
+  plat::ui::UiRect px;
+  ASSERT_TRUE(plat::ui::UiRoot::Main()->ScreenRect(hud->btnFlyAd->sceneObject(), px));
+  const glm::vec2 finger = px.center() + glm::vec2(0.3f * (px.max.x - px.min.x), 0.0f);
+  plat::ui::UiInput::BeginFrame();
+  plat::ui::UiInput::Press(finger);
+  plat::FrameLoop::RunFrame(kStep);
+  Advance(0.12f);
+  plat::ui::UiInput::BeginFrame();
+  plat::ui::UiInput::Release(finger);
+  plat::FrameLoop::RunFrame(kStep);
+  EXPECT_TRUE(IsOpen("FlyRewardWindow"));
+}

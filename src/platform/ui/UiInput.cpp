@@ -1,6 +1,9 @@
 #include "platform/ui/UiInput.h"
 
+#include <glm/geometric.hpp>
+
 #include "platform/ui/Button.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/ui/UiRoot.h"
 
 namespace plat::ui {
@@ -14,7 +17,12 @@ struct State {
   bool uiPressed = false;
   glm::vec2 worldPressPos{0.0f};
   glm::vec2 worldReleasePos{0.0f};
+  glm::vec2 uiPressPos{0.0f};
 };
+
+// A finger that barely moved taps what it pressed, even if that moved away meanwhile (a button
+// flying across the screen): canvas units, so every screen size behaves alike.
+constexpr float kTapSlopUnits = 40.0f;
 
 State& S() {
   static State s;
@@ -47,6 +55,7 @@ void UiInput::Press(glm::vec2 px) {
   }
   s.owner = Owner::Ui;
   s.uiPressed = true;
+  s.uiPressPos = px;
   if (hit.button && hit.interactable) {
     hit.button->SetPressed(true);
     s.pressed = hit.button->HandleAs(hit.button);
@@ -78,7 +87,14 @@ void UiInput::Release(glm::vec2 px) {
   if (!b) return;
   UiRoot* root = UiRoot::Main();
   const RaycastHit hit = root ? root->Raycast(px) : RaycastHit{};
-  if (hit.button == b && hit.interactable) b->Click();
+  if (hit.button == b && hit.interactable) {
+    b->Click();
+    return;
+  }
+  // Nothing else took the release, the finger stayed put and the button still takes taps.
+  const bool still = root && glm::distance(px, s.uiPressPos) <= kTapSlopUnits * root->scaleFactor();
+  if (still && (!hit.button || hit.button == b) && b->sceneObject().activeInHierarchy() && b->IsInteractableInHierarchy())
+    b->Click();
 }
 
 void UiInput::Cancel() {
