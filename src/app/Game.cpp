@@ -2,10 +2,12 @@
 
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 #include "app/AdPacing.h"
 #include "app/InputBridge.h"
+#include "app/OutputFiles.h"
 #include "app/Wiring.h"
 #include "frame/boot/Launch.h"
 #include "platform/core/Random.h"
@@ -29,6 +31,20 @@ std::string Game::AnalyticsPathFor(const std::string& savePath) {
   return (dir.empty() ? std::filesystem::path("analytics.jsonl") : dir / "analytics.jsonl").string();
 }
 
+std::string Game::SavePathFor(const CliOptions& o) { return o.savePath.empty() ? DefaultSavePath() : o.savePath; }
+
+std::string Game::AtlasCachePathFor(const std::string& savePath) {
+  constexpr std::string_view kName = "glyph-atlas.cache";
+  const std::filesystem::path save(savePath);
+  const std::string name = save.filename().string();
+  // The store's journals and kept-aside copies start with its name; the cache's temporary file
+  // starts with the cache's.
+  if (name.empty() || kName.starts_with(name) || name.starts_with(kName)) return {};
+  const std::filesystem::path dir = save.parent_path();
+  const std::string cache = (dir.empty() ? std::filesystem::path(kName) : dir / kName).string();
+  return IsStoreFileOf(cache, savePath) ? std::string() : cache;
+}
+
 void Game::Boot(const CliOptions& o) {
   plat::Log::SetLevel(o.logLevel);
   if (o.seed) plat::Random::Seed(*o.seed);
@@ -38,7 +54,7 @@ void Game::Boot(const CliOptions& o) {
   // The window front end reports its real size as soon as it has one.
   plat::Input::SetScreenSize(o.width, o.height);
 
-  const std::string save = o.savePath.empty() ? DefaultSavePath() : o.savePath;
+  const std::string save = SavePathFor(o);
   plat::PreferenceStore::Main().Open(save);  // problems are logged; the game runs on defaults
   Analytics::Open(AnalyticsPathFor(save));
 

@@ -22,6 +22,10 @@ class Game {
 
   static std::string DefaultSavePath();
   static std::string AnalyticsPathFor(const std::string& savePath);
+  static std::string SavePathFor(const CliOptions& o);
+  // Where a drawing front end keeps its built glyph atlas: beside the save; empty when that name
+  // would fall among the store's own files.
+  static std::string AtlasCachePathFor(const std::string& savePath);
 
  private:
   AutoSave autoSave_;

@@ -17,6 +17,12 @@ bool SameFile(const fs::path& a, const fs::path& b) {
 }
 }  // namespace
 
+bool IsStoreFileOf(const std::string& file, const std::string& store) {
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+    if (SameFile(file, store + suffix)) return true;
+  return false;
+}
+
 bool CheckNotStoreFile(const std::string& file, std::string& error) {
   const std::string& store = plat::PreferenceStore::Main().path();
   if (store.empty()) return true;

@@ -147,6 +147,32 @@ TEST_F(FrontEnds, AScreenshotOntoTheSaveIsRefusedAndTheSaveStaysADatabase) {
   EXPECT_EQ(head, "SQLite format 3") << "the save is still the save";
 }
 
+TEST_F(FrontEnds, ADrawingRunKeepsItsGlyphAtlasBesideTheSaveAndAHeadlessRunDoesNot) {
+  const std::string cache = dir.File("glyph-atlas.cache");
+  const std::string run = "--offscreen --seed 1 --frames 3 --size 200x360 --log-level warning --screenshot ";
+  const RunResult headless = RunClinic(Save() + "--headless --frames 3 --log-level warning");
+  ASSERT_EQ(headless.exitCode, 0) << headless.output;
+  EXPECT_FALSE(fs::exists(cache)) << "nothing draws, so nothing is kept";
+
+  const RunResult cold = RunClinic(Save() + run + "'" + dir.File("cold.png") + "'");
+  ASSERT_EQ(cold.exitCode, 0) << cold.output;
+  ASSERT_TRUE(fs::exists(cache));
+  const RunResult warm = RunClinic(Save() + run + "'" + dir.File("warm.png") + "'");
+  ASSERT_EQ(warm.exitCode, 0) << warm.output;
+  EXPECT_EQ(warm.output, "") << "a kept atlas is used quietly";
+  auto bytes = [](const std::string& f) {
+    std::ifstream in(f, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  EXPECT_EQ(bytes(dir.File("cold.png")), bytes(dir.File("warm.png"))) << "the texts look the same from a kept atlas";
+
+  std::ofstream(cache, std::ios::trunc) << "not an atlas";
+  const RunResult spoilt = RunClinic(Save() + run + "'" + dir.File("spoilt.png") + "'");
+  EXPECT_EQ(spoilt.exitCode, 0) << spoilt.output;
+  EXPECT_EQ(spoilt.output, "") << "a spoilt cache is no warning";
+  EXPECT_EQ(bytes(dir.File("cold.png")), bytes(dir.File("spoilt.png")));
+}
+
 TEST_F(FrontEnds, VersionPrintsTheSettingsWindowsVersionAndTouchesNothing) {
   const RunResult r = RunClinic(Save() + "--version");
   EXPECT_EQ(r.exitCode, 0) << r.output;

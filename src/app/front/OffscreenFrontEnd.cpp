@@ -37,6 +37,7 @@ bool OffscreenFrontEnd::Open(const CliOptions& o, std::string& error) {
   plat::GlesRenderer::Options ro;
   ro.presentToWindow = false;
   ro.finishFrames = true;  // each frame complete when it ends: frame times mean what they say
+  ro.atlasCacheFile = Game::AtlasCachePathFor(Game::SavePathFor(o));
   impl_->renderer = std::make_unique<plat::GlesRenderer>(ro);
   if (!impl_->renderer->Init(why)) {
     error = "cannot draw offscreen: " + why;

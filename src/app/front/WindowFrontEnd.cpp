@@ -150,7 +150,9 @@ bool WindowFrontEnd::Open(const CliOptions& o, std::string& error) {
     error = std::string("cannot create an OpenGL ES 3.0 context (") + SDL_GetError() + ")" + hint;
     return false;
   }
-  r.renderer = std::make_unique<plat::GlesRenderer>();
+  plat::GlesRenderer::Options ro;
+  ro.atlasCacheFile = Game::AtlasCachePathFor(Game::SavePathFor(o));
+  r.renderer = std::make_unique<plat::GlesRenderer>(ro);
   std::string why;
   if (!r.renderer->Init(why)) {
     error = "cannot draw in the window: " + why + hint;

@@ -374,7 +374,7 @@ bool GlesRenderer::Impl::Init(std::string& error) {
 
   const std::string font = opt.fontFile.empty() ? std::string(GlyphAtlas::DefaultFontFile()) : opt.fontFile;
   std::string fontError;
-  if (!atlas.Load(font, fontError)) Log::Error("texts are not drawn: " + fontError);
+  if (!atlas.Load(font, fontError, opt.atlasCacheFile)) Log::Error("texts are not drawn: " + fontError);
   glGenTextures(1, &glyphTex);
   glBindTexture(GL_TEXTURE_2D, glyphTex);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, GlyphAtlas::kSize, GlyphAtlas::kSize, 0, GL_RED, GL_UNSIGNED_BYTE,

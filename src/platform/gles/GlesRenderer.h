@@ -23,6 +23,7 @@ class GlesRenderer final : public Renderer {
     int samples = 4;              // multisampling, capped by what the context offers
     int shadowMapSize = 1024;     // 0: no shadows
     std::string fontFile;         // empty: the UI font of the build
+    std::string atlasCacheFile;   // where the built glyph atlas is kept; empty: built every start
     RenderStore* store = nullptr; // null: RenderStore::Main()
   };
 

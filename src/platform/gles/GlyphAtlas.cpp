@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/gles/GlyphAtlasCache.h"
 #include "platform/log/Log.h"
 #include "platform/resources/FontFile.h"
 
@@ -29,7 +30,7 @@ GlyphAtlas::~GlyphAtlas() = default;
 
 bool GlyphAtlas::loaded() const { return font_ != nullptr; }
 
-bool GlyphAtlas::Load(const std::string& fontFile, std::string& error) {
+bool GlyphAtlas::Load(const std::string& fontFile, std::string& error, const std::string& cacheFile) {
   auto font = std::make_unique<Font>();
   // Capped in size and checked: the rasteriser trusts every offset in the file.
   if (!ReadFontFile(fontFile, font->data, error, font->kerns)) return false;
@@ -50,8 +51,41 @@ bool GlyphAtlas::Load(const std::string& fontFile, std::string& error) {
   std::fill(pixels_.begin(), pixels_.end(), 0);
   penX_ = penY_ = 1;
   rowHeight_ = 0;
-  for (char32_t c = 32; c < 127; ++c) Glyph(c);
+  const std::uint64_t key = cacheFile.empty() ? 0 : atlas_cache::KeyFor(font_->data);
+  if (!cacheFile.empty() && LoadCached(cacheFile, key)) return true;
+  for (char32_t c = kFirstPreloaded; c < kEndPreloaded; ++c) Glyph(c);
+  if (!cacheFile.empty()) WriteCache(cacheFile, key);
   return true;
+}
+
+bool GlyphAtlas::LoadCached(const std::string& cacheFile, std::uint64_t key) {
+  atlas_cache::Contents c;
+  std::string why;
+  if (!atlas_cache::Read(cacheFile, key, c, why)) {
+    if (!why.empty()) Log::Info("drawing the glyph atlas again: '" + cacheFile + "' is " + why);
+    return false;
+  }
+  pixels_ = std::move(c.pixels);
+  for (const auto& [cp, g] : c.glyphs) glyphs_.emplace(cp, g);
+  penX_ = c.penX;
+  penY_ = c.penY;
+  rowHeight_ = c.rowHeight;
+  dirtyY0_ = 0;
+  dirtyY1_ = std::max(dirtyY1_, std::min(penY_ + rowHeight_, kSize));
+  return true;
+}
+
+void GlyphAtlas::WriteCache(const std::string& cacheFile, std::uint64_t key) const {
+  atlas_cache::Contents c;
+  c.key = key;
+  c.penX = penX_;
+  c.penY = penY_;
+  c.rowHeight = rowHeight_;
+  c.pixels = pixels_;
+  for (char32_t cp = kFirstPreloaded; cp < kEndPreloaded; ++cp)
+    if (auto it = glyphs_.find(cp); it != glyphs_.end()) c.glyphs.emplace_back(cp, it->second);
+  std::string why;
+  if (!atlas_cache::Write(cacheFile, c, why)) Log::Info("the glyph atlas is not kept for the next start: " + why);
 }
 
 bool GlyphAtlas::AddGlyph(char32_t cp, GlyphInfo& out) {

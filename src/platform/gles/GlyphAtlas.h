@@ -32,6 +32,9 @@ class GlyphAtlas {
   static constexpr unsigned char kOnEdge = 128;
   // Value steps per pixel of distance at the base size.
   static constexpr float kDistScale = 128.0f / kPadding;
+  // Code points drawn at Load, [first, end): printable ASCII.
+  static constexpr char32_t kFirstPreloaded = 32;
+  static constexpr char32_t kEndPreloaded = 127;
 
   GlyphAtlas();
   ~GlyphAtlas();
@@ -40,8 +43,10 @@ class GlyphAtlas {
 
   // The UI font this build was configured with.
   static const char* DefaultFontFile();
-  // Reads a TrueType file and adds the printable ASCII glyphs; false with `error`.
-  bool Load(const std::string& fontFile, std::string& error);
+  // Reads a TrueType file and adds the printable ASCII glyphs; false with `error`. With a
+  // cacheFile, the glyphs are taken from it when it was built from this font and these settings,
+  // and else drawn and written to it; a cache that cannot be used or written is an info line.
+  bool Load(const std::string& fontFile, std::string& error, const std::string& cacheFile = {});
   bool loaded() const;
   // The glyph of a code point; a missing one maps to '?', a full atlas logs once and maps too.
   const GlyphInfo& Glyph(char32_t codepoint);
@@ -56,6 +61,8 @@ class GlyphAtlas {
 
  private:
   bool AddGlyph(char32_t codepoint, GlyphInfo& out);
+  bool LoadCached(const std::string& cacheFile, std::uint64_t key);
+  void WriteCache(const std::string& cacheFile, std::uint64_t key) const;
   struct Font;
   std::unique_ptr<Font> font_;
   std::unordered_map<char32_t, GlyphInfo> glyphs_;
