@@ -11,6 +11,7 @@ cd "$(dirname "$0")"
 # Debian's emscripten: its JS optimizer finds its packages here; node 20 loads its glue from a
 # file only without the experimental fetch.
 export NODE_PATH=/usr/share/nodejs
+command -v emcmake >/dev/null 2>&1 || { echo "web: emscripten is not installed; run ./setup.sh --web" >&2; exit 1; }
 NODE="$(command -v node)"
 BUILD=build-web-cmake
 OUT=build-web

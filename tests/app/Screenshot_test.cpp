@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -272,6 +274,22 @@ TEST_P(Screenshot, ATreatmentShowsTheCustomerANeedleAndThePurchaseButtons) {
   ExpectFace(s, plane + "Add/imgBG/imgBtn");
   ExpectFace(s, plane + "Income/imgBG/imgBtn");
   ExpectNoGlError();
+}
+
+// A screenshot the disk did not take is a failure, not a silent success.
+TEST(ScreenshotFile, AWrittenPngIsWholeAndAFullDiskIsReported) {
+  const std::vector<unsigned char> rgba = {255, 0, 0, 255, 0, 0, 255, 128};
+  TempDir dir;
+  const std::string good = dir.File("shot.png");
+  std::string error;
+  ASSERT_TRUE(plat::WritePng(good, 2, 1, rgba, error)) << error;
+  std::ifstream in(good, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  EXPECT_NE(bytes.find("IEND"), std::string::npos);
+
+  EXPECT_FALSE(plat::WritePng("/dev/full", 2, 1, rgba, error));
+  EXPECT_EQ(error, "cannot write the screenshot '/dev/full'");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Screenshot, ::testing::Values(Size{450, 800}, Size{1080, 1920}),

@@ -263,6 +263,21 @@ TEST_F(PreferenceStoreFile, UnsavedChangesAreLostButSavedOnesStay) {
   EXPECT_FALSE(s.HasKey("never"));
 }
 
+// Saves every few seconds for hours must not leave a log many times the size of the save.
+TEST_F(PreferenceStoreFile, TheWriteAheadLogStaysSmallOverManySaves) {
+  PreferenceStore s;
+  ASSERT_TRUE(s.Open(db_.string()));
+  for (int i = 0; i < 1500; ++i) {
+    s.SetInt("money", i);
+    s.SetString("slot_" + std::to_string(i % 12), std::to_string(i));
+    ASSERT_TRUE(s.Save());
+  }
+  EXPECT_LE(std::filesystem::file_size(dir_ / "save.db-wal"), 512u * 1024u);
+  PreferenceStore again;
+  ASSERT_TRUE(again.Open(db_.string()));
+  EXPECT_EQ(again.GetInt("money", 0), 1499);
+}
+
 TEST_F(PreferenceStoreFile, SaveWritesOnlyWhatChanged) {
   PreferenceStore s;
   ASSERT_TRUE(s.Open(db_.string()));

@@ -173,6 +173,8 @@ int WindowFrontEnd::Run(Game& game, const CliOptions& o) {
   bool focused = (flags & SDL_WINDOW_INPUT_FOCUS) != 0;
   bool visible = (flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
   bool drawn = false;
+  // The boot took the command line's size; a full screen or a high-density display differs.
+  r.UpdateGeometry();
   RunControl run(o);
   run.SetKeepRunningAfterScript(true);
   const bool started = run.Start();

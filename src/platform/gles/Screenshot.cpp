@@ -2,6 +2,8 @@
 
 #include <stb/stb_image_write.h>
 
+#include <fstream>
+
 #include "platform/render/Renderer.h"
 
 namespace plat {
@@ -16,7 +18,18 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
   // Blending leaves the alpha of the target below one in places; a screenshot is what one sees.
   std::vector<unsigned char> opaque(rgba.begin(), rgba.begin() + static_cast<std::ptrdiff_t>(size));
   for (std::size_t i = 3; i < size; i += 4) opaque[i] = 255;
-  if (!stbi_write_png(path.c_str(), width, height, 4, opaque.data(), width * 4)) {
+  // Encoded in memory and written by us: the library's own file writer ignores a failed write or
+  // close, so a full disk would pass for a saved screenshot.
+  std::string png;
+  auto append = [](void* out, void* data, int n) { static_cast<std::string*>(out)->append(static_cast<char*>(data), n); };
+  if (!stbi_write_png_to_func(append, &png, width, height, 4, opaque.data(), width * 4)) {
+    error = "cannot encode the screenshot '" + path + "'";
+    return false;
+  }
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(png.data(), static_cast<std::streamsize>(png.size()));
+  file.close();
+  if (!file) {
     error = "cannot write the screenshot '" + path + "'";
     return false;
   }

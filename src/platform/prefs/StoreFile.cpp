@@ -122,12 +122,14 @@ sqlite3* Connect(const std::string& path, std::string& why, int& code, Access ac
 }
 
 // WAL keeps a commit atomic and cheap; FULL syncs the log at every commit so it survives power loss.
+// A save is a few pages, so the log is folded back often and cut short after each fold: left at
+// the defaults it sits at 4 MB beside a 12 KB save for as long as the game runs.
 bool Configure(sqlite3* db, std::string& why) {
   std::string mode;
   int code = SQLITE_OK;
   if (!PragmaText(db, "PRAGMA journal_mode=WAL", mode, why, code)) return false;
   if (mode != "wal") Log::Warning("Preference store: write-ahead log unavailable, using journal mode " + mode);
-  return Exec(db, "PRAGMA synchronous=FULL", why);
+  return Exec(db, "PRAGMA synchronous=FULL;PRAGMA wal_autocheckpoint=64;PRAGMA journal_size_limit=262144", why);
 }
 
 FileCheck CheckFile(sqlite3* db, std::string& why, int& code) {
