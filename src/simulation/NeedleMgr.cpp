@@ -206,9 +206,18 @@ double NeedleMgr::GetCurrrentGetMoneySpeed() const {
   return sum / GetMoneyCd;
 }
 
+double NeedleMgr::GetPaidMoneySpeed() const {
+  const int upgrades = BattleMgr::Instance().GetCurrentBattleInfo().UpgradeIcomeCount();
+  double sum = 0;
+  for (const auto& [slot, info] : currentNeedleInfoDic)
+    if (info->Level() > 0) sum += info->getMoney * (upgrades + 1);
+  return sum / GetMoneyCd;
+}
+
 void NeedleMgr::RefData() {
   currentNeedleCount = GetCurrentNeedleCount();
   currentNeedleSpeed = GetCurrrentGetMoneySpeed();
+  currentPaidSpeed = GetPaidMoneySpeed();
 }
 
 void NeedleMgr::ChangerNewNeedleLevel(int level) {

@@ -36,6 +36,9 @@ class NeedleMgr : public Singleton<NeedleMgr> {
   std::map<int, std::shared_ptr<NeedleInfo>> currentNeedleInfoDic;
   int currentNeedleCount = 0;
   double currentNeedleSpeed = 0;
+  // What the placed needles really pay per second; the income speed above (bonus, offers) counts
+  // one coin per needle before any upgrade, so it is no figure to show a player.
+  double currentPaidSpeed = 0;
   int maxNeedleLevel = 0;  // highest level ever reached in any scene
   bool isShowFlyText = true;
   double currentMoneyTime = 0;  // timers sum in double (SimTimer.h)
@@ -62,6 +65,7 @@ class NeedleMgr : public Singleton<NeedleMgr> {
   NeedleInfo* GetLockNeedle() const;
   int GetCurrentNeedleCount() const;
   double GetCurrrentGetMoneySpeed() const;
+  double GetPaidMoneySpeed() const;
   void RefData();
   void ChangerNewNeedleLevel(int level);
 

@@ -102,7 +102,7 @@ void MainWindow::UpdateFeel(float dt) {
   if (bannerLeft_ > 0 && (bannerLeft_ -= dt) <= 0 && objBonus) objBonus->SetActive(false);
 
   // Income per second, under the money, while anything earns.
-  const double speed = NeedleMgr::Instance().currentNeedleSpeed;
+  const double speed = NeedleMgr::Instance().currentPaidSpeed;
   if (speed != shownSpeed_) {
     shownSpeed_ = speed;
     if (txtSpeed) txtSpeed->SetText(speed > 0 ? "+" + Money(speed) + "/s" : "");

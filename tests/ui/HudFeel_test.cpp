@@ -35,10 +35,16 @@ TEST_F(HudFeelTest, IncomePerSecondShowsUnderTheMoney) {
   ShowPanel(BattleState::Treat);
   Advance(kStep);
   EXPECT_EQ(Label(hud->txtSpeed), "") << "nothing earns yet";
-  Fill(2, 1);
+  Fill(2, 3);
   Advance(kStep);
-  const std::string speed = ToolMgr::Instance().ACNum(NeedleMgr::Instance().currentNeedleSpeed, false, 3);
-  EXPECT_GT(NeedleMgr::Instance().currentNeedleSpeed, 0);
+  // The figure is what the money really gains: ten seconds of earning, five income ticks.
+  const double before = Money();
+  for (int i = 0; i < static_cast<int>(10.0f / kStep + 0.5f); ++i) {
+    Advance(kStep);
+    NeedleMgr::Instance().Updata(1.0f);
+  }
+  const std::string speed = ToolMgr::Instance().ACNum((Money() - before) / 10.0, false, 3);
+  EXPECT_GT(Money(), before);
   EXPECT_EQ(Label(hud->txtSpeed), "+" + speed + "/s");
 }
 
