@@ -173,8 +173,9 @@ void MainWindow::RefreshIncomeGain() {
   double now = 0, next = 0;
   for (const auto& [slot, info] : NeedleMgr::Instance().currentNeedleInfoDic) {
     if (!info || info->Level() <= 0) continue;
-    now += 1 + info->getMoney * upgrades;
-    next += 1 + info->getMoney * (upgrades + 1);
+    // What the needles pay per tick now and after one more upgrade, as "+N/s" shows it.
+    now += info->getMoney * (upgrades + 1);
+    next += info->getMoney * (upgrades + 2);
   }
   if (!(now > 0) || !(next > now)) {
     txtUpProfitTitle->SetText("Income");

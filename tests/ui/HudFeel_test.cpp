@@ -146,14 +146,19 @@ TEST_F(HudFeelTest, TheIncomeCardSaysWhatTheNextUpgradeGives) {
   EXPECT_EQ(Label(hud->txtUpProfitTitle), "Income") << "nothing earns: nothing to multiply";
   Fill(2, 1);
   Advance(kStep);
-  const double g = NeedleMgr::Instance().currentNeedleInfoDic.at(1)->getMoney;
   const auto expected = [](double ratio) { return "Income \u00d7" + MainWindow::RatioText(ratio); };
   // Late upgrades add little: the card says so in two decimals.
   for (const auto& [ratio, text] : {std::pair{4.0, "4"}, {1.5, "1.5"}, {61.0 / 60.0, "1.02"}, {1.004, "1"}})
     EXPECT_EQ(MainWindow::RatioText(ratio), text);
-  EXPECT_EQ(Label(hud->txtUpProfitTitle), expected(1 + g));
+  // The card's promise is what the upgrade then does to the income per second.
+  const double before = NeedleMgr::Instance().currentPaidSpeed;
+  const std::string promised = Label(hud->txtUpProfitTitle);
   SetMoney(1e9);
   Tap(hud->btnUpProfit);
   Advance(kStep);
-  EXPECT_EQ(Label(hud->txtUpProfitTitle), expected((1 + 2 * g) / (1 + g)));
+  const double after = NeedleMgr::Instance().currentPaidSpeed;
+  ASSERT_GT(before, 0);
+  EXPECT_EQ(promised, expected(after / before));
+  EXPECT_EQ(promised, expected(2.0)) << "the first upgrade doubles what every needle pays";
+  EXPECT_EQ(Label(hud->txtUpProfitTitle), expected(1.5));
 }
