@@ -23,6 +23,7 @@
 #include "platform/gles/GlesProgram.h"
 #include "platform/gles/GlesShaders.h"
 #include "platform/gles/GlyphAtlas.h"
+#include "platform/gles/MipChain.h"
 #include "platform/gles/ScenePlan.h"
 #include "platform/gles/UiPlan.h"
 #include "platform/log/Log.h"
@@ -508,9 +509,21 @@ GLuint GlesRenderer::Impl::TextureFor(TextureId id, bool srgb) {
                      s->rgba.size() >= static_cast<std::size_t>(s->width) * static_cast<std::size_t>(s->height) * 4;
   if (whole) {
     // Rows from the top go in first, so v = 0 is the top of the image, as uvs expect.
-    glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, s->width, s->height, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, s->rgba.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
+    const GLenum format = srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8;
+    glTexImage2D(GL_TEXTURE_2D, 0, format, s->width, s->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, s->rgba.data());
+    // The levels are made here: a software renderer would draw each, after compiling a program
+    // for it, which cost a tenth of a second on the first image.
+    MipImage mips[2];
+    const unsigned char* above = s->rgba.data();
+    int w = s->width, h = s->height;
+    for (int level = 1; w > 1 || h > 1; ++level) {
+      HalveImage(above, w, h, srgb, mips[level % 2]);
+      const MipImage& m = mips[level % 2];
+      glTexImage2D(GL_TEXTURE_2D, level, format, m.width, m.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, m.rgba.data());
+      above = m.rgba.data();
+      w = m.width;
+      h = m.height;
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   } else {
     Log::Error("image '" + s->name + "' has no pixels; drawn white");
