@@ -20,6 +20,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "platform/gles/GlesProgram.h"
 #include "platform/gles/GlesShaders.h"
 #include "platform/gles/GlyphAtlas.h"
 #include "platform/gles/ScenePlan.h"
@@ -46,49 +47,6 @@ const glm::vec3 kSkyColor(0.60f, 0.62f, 0.66f);
 const glm::vec3 kGroundColor(0.44f, 0.40f, 0.37f);
 const glm::vec3 kRimColor(0.16f, 0.155f, 0.15f);
 const float kPenumbra = 0.06f;  // world units of soft shadow edge
-GLuint Compile(GLenum type, const char* source, std::string& error) {
-  GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &source, nullptr);
-  glCompileShader(s);
-  GLint ok = GL_FALSE;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (ok) return s;
-  char log[1024] = {};
-  glGetShaderInfoLog(s, sizeof log, nullptr, log);
-  error = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
-  glDeleteShader(s);
-  return 0;
-}
-
-GLuint Link(const char* vs, const char* fs, const char* name, std::string& error) {
-  std::string why;
-  const GLuint v = Compile(GL_VERTEX_SHADER, vs, why);
-  const GLuint f = v ? Compile(GL_FRAGMENT_SHADER, fs, why) : 0;
-  if (!v || !f) {
-    if (v) glDeleteShader(v);
-    error = std::string("the ") + name + " program does not compile: " + why;
-    return 0;
-  }
-  GLuint p = glCreateProgram();
-  glAttachShader(p, v);
-  glAttachShader(p, f);
-  glLinkProgram(p);
-  glDeleteShader(v);
-  glDeleteShader(f);
-  GLint ok = GL_FALSE;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (ok) return p;
-  char log[1024] = {};
-  glGetProgramInfoLog(p, sizeof log, nullptr, log);
-  error = std::string("the ") + name + " program does not link: " + log;
-  glDeleteProgram(p);
-  return 0;
-}
-
-GLuint LinkString(const std::string& vs, const std::string& fs, const char* name, std::string& error) {
-  return Link(vs.c_str(), fs.c_str(), name, error);
-}
-
 void MeshAttributes() {
   const GLsizei stride = sizeof(PackedVertex);
   glEnableVertexAttribArray(kPos);
@@ -271,7 +229,7 @@ bool GlesRenderer::Impl::Init(std::string& error) {
   for (int v = 0; v < 4; ++v) {
     const bool textured = v & kTextured, shadowed = v & kShadowed;
     LitProgram& l = lits[v];
-    l.id = LinkString(shaders::LitSource(shaders::kLitVertex, textured, shadowed),
+    l.id = LinkProgram(shaders::LitSource(shaders::kLitVertex, textured, shadowed),
                       shaders::LitSource(shaders::kLitFragment, textured, shadowed), "mesh", error);
     if (!l.id) return false;
     l.viewProj = glGetUniformLocation(l.id, "uViewProj");
@@ -289,9 +247,9 @@ bool GlesRenderer::Impl::Init(std::string& error) {
     glUniform1i(glGetUniformLocation(l.id, "uImage"), kUnitImage);
     glUniform1i(glGetUniformLocation(l.id, "uShadowMap"), kUnitShadow);
   }
-  shadow = Link(shaders::kShadowVertex, shaders::kShadowFragment, "shadow", error);
-  billboard = shadow ? Link(shaders::kBillboardVertex, shaders::kBillboardFragment, "particle", error) : 0;
-  ui = billboard ? Link(shaders::kUiVertex, shaders::kUiFragment, "UI", error) : 0;
+  shadow = LinkProgram(shaders::kShadowVertex, shaders::kShadowFragment, "shadow", error);
+  billboard = shadow ? LinkProgram(shaders::kBillboardVertex, shaders::kBillboardFragment, "particle", error) : 0;
+  ui = billboard ? LinkProgram(shaders::kUiVertex, shaders::kUiFragment, "UI", error) : 0;
   if (!ui) return false;
 
   shadowViewProj = glGetUniformLocation(shadow, "uLightViewProj");
