@@ -605,6 +605,7 @@ bool GlesRenderer::Impl::ShadowPass(glm::mat4& shadowMatrix, float& normalOffset
   glPolygonOffset(2.0f, 4.0f);
   glUseProgram(shadow);
   litInUse = -1;
+  const int callsBefore = frame.drawCalls;
   glUniformMatrix4fv(shadowViewProj, 1, GL_FALSE, glm::value_ptr(sun.lightViewProj));
   if (plan.casters.count > 0) {
     glBindVertexArray(mergedVao);
@@ -621,6 +622,7 @@ bool GlesRenderer::Impl::ShadowPass(glm::mat4& shadowMatrix, float& normalOffset
     DrawElements(GL_TRIANGLES, part.indexCount, part.firstIndex, d.casterCount);
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
+  frame.shadowCalls += frame.drawCalls - callsBefore;
   CheckPass("shadow");
   return true;
 }
@@ -661,6 +663,7 @@ void GlesRenderer::Impl::MeshPass(const DrawList& list, bool shadowsOn, const gl
   litFrame.penumbra = penumbra;
   litFrame.eye = list.camera.position;
   litInUse = -1;
+  const int callsBefore = frame.drawCalls;
   const int shadowed = shadowsOn ? kShadowed : 0;
   glActiveTexture(GL_TEXTURE0 + kUnitShadow);
   glBindTexture(GL_TEXTURE_2D, shadowTex);
@@ -721,6 +724,7 @@ void GlesRenderer::Impl::MeshPass(const DrawList& list, bool shadowsOn, const gl
   for (const InstancedDraw& d : plan.transparent) drawInstanced(d);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
+  frame.meshCalls += frame.drawCalls - callsBefore;
   CheckPass("see-through");
   glDisable(GL_CULL_FACE);
 }
@@ -740,6 +744,7 @@ void GlesRenderer::Impl::BillboardPass(const DrawList& list) {
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glActiveTexture(GL_TEXTURE0 + kUnitImage);
+  const int callsBefore = frame.drawCalls;
   for (const BillboardBatch& b : billboards.batches) {
     if (b.blend == Blend::Additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
     else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -747,6 +752,7 @@ void GlesRenderer::Impl::BillboardPass(const DrawList& list) {
     DrawElements(GL_TRIANGLES, b.indexCount, b.firstIndex);
   }
   glDepthMask(GL_TRUE);
+  frame.particleCalls += frame.drawCalls - callsBefore;
   CheckPass("particle");
 }
 
@@ -767,11 +773,13 @@ void GlesRenderer::Impl::UiPass(const DrawList& list) {
   glActiveTexture(GL_TEXTURE0 + kUnitGlyphs);
   glBindTexture(GL_TEXTURE_2D, glyphTex);
   glActiveTexture(GL_TEXTURE0 + kUnitImage);
+  const int callsBefore = frame.drawCalls;
   for (const UiBatch& b : uiPlan.batches) {
     glBindTexture(GL_TEXTURE_2D, TextureFor(b.image));
     DrawElements(GL_TRIANGLES, b.indexCount, b.firstIndex);
   }
   glDepthMask(GL_TRUE);
+  frame.uiCalls += frame.drawCalls - callsBefore;
   CheckPass("UI");
 }
 
