@@ -103,9 +103,12 @@ struct GlesRenderer::Impl {
   RenderStore* store = nullptr;
   bool ready = false;
 
-  // The mesh program's variants: textured (1), shadowed (2).
+  // The mesh program's variants: textured (1), shadowed (2). Each is compiled when first drawn,
+  // the shadowed ones on the frame after the first (the loading screen's): the first frame, which
+  // shows no room, waits for none.
   struct LitProgram {
     GLuint id = 0;
+    bool built = false;  // tried; one that failed is not tried again
     GLint viewProj = -1, shadowMatrix = -1, normalOffset = -1, eye = -1, shadowTexel = -1, twoSided = -1;
     std::uint64_t frameSet = 0;  // the frame whose uniforms it holds
   };
@@ -114,6 +117,7 @@ struct GlesRenderer::Impl {
   int litInUse = -1;
   float twoSidedSet = -1.0f;
   std::uint64_t frameNumber = 0;
+  std::uint64_t framesBegun = 0;
   struct {
     glm::mat4 viewProj{1.0f}, shadowMatrix{1.0f};
     glm::vec3 eye{0.0f};
@@ -201,6 +205,8 @@ struct GlesRenderer::Impl {
   void DropStale();
   int MeshSlotFor(MeshId id);
   GLuint TextureFor(TextureId id, bool srgb = false);
+  void BuildLit(int variant);
+  void BuildPrograms();
   LitProgram& UseLit(int variant);
   void SetTwoSided(bool on);
 
@@ -227,27 +233,6 @@ bool GlesRenderer::Impl::Init(std::string& error) {
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   device = std::string(renderer ? renderer : "?") + " | " + version;
 
-  for (int v = 0; v < 4; ++v) {
-    const bool textured = v & kTextured, shadowed = v & kShadowed;
-    LitProgram& l = lits[v];
-    l.id = LinkProgram(shaders::LitSource(shaders::kLitVertex, textured, shadowed),
-                      shaders::LitSource(shaders::kLitFragment, textured, shadowed), "mesh", error);
-    if (!l.id) return false;
-    l.viewProj = glGetUniformLocation(l.id, "uViewProj");
-    l.shadowMatrix = glGetUniformLocation(l.id, "uShadowMatrix");
-    l.normalOffset = glGetUniformLocation(l.id, "uNormalOffset");
-    l.eye = glGetUniformLocation(l.id, "uEye");
-    l.shadowTexel = glGetUniformLocation(l.id, "uShadowTexel");
-    l.twoSided = glGetUniformLocation(l.id, "uTwoSided");
-    glUseProgram(l.id);
-    glUniform3fv(glGetUniformLocation(l.id, "uToLight"), 1, glm::value_ptr(kToLight));
-    glUniform3fv(glGetUniformLocation(l.id, "uSunColor"), 1, glm::value_ptr(kSunColor));
-    glUniform3fv(glGetUniformLocation(l.id, "uSkyColor"), 1, glm::value_ptr(kSkyColor));
-    glUniform3fv(glGetUniformLocation(l.id, "uGroundColor"), 1, glm::value_ptr(kGroundColor));
-    glUniform3fv(glGetUniformLocation(l.id, "uRimColor"), 1, glm::value_ptr(kRimColor));
-    glUniform1i(glGetUniformLocation(l.id, "uImage"), kUnitImage);
-    glUniform1i(glGetUniformLocation(l.id, "uShadowMap"), kUnitShadow);
-  }
   shadow = LinkProgram(shaders::kShadowVertex, shaders::kShadowFragment, "shadow", error);
   billboard = shadow ? LinkProgram(shaders::kBillboardVertex, shaders::kBillboardFragment, "particle", error) : 0;
   ui = billboard ? LinkProgram(shaders::kUiVertex, shaders::kUiFragment, "UI", error) : 0;
@@ -627,7 +612,44 @@ bool GlesRenderer::Impl::ShadowPass(glm::mat4& shadowMatrix, float& normalOffset
   return true;
 }
 
+void GlesRenderer::Impl::BuildLit(int v) {
+  LitProgram& l = lits[v];
+  if (l.built) return;
+  l.built = true;
+  const bool textured = v & kTextured, shadowed = v & kShadowed;
+  std::string error;
+  l.id = LinkProgram(shaders::LitSource(shaders::kLitVertex, textured, shadowed),
+                     shaders::LitSource(shaders::kLitFragment, textured, shadowed), "mesh", error);
+  if (!l.id) {
+    Log::Error(error + "; meshes drawn with it are not drawn");
+    return;
+  }
+  l.viewProj = glGetUniformLocation(l.id, "uViewProj");
+  l.shadowMatrix = glGetUniformLocation(l.id, "uShadowMatrix");
+  l.normalOffset = glGetUniformLocation(l.id, "uNormalOffset");
+  l.eye = glGetUniformLocation(l.id, "uEye");
+  l.shadowTexel = glGetUniformLocation(l.id, "uShadowTexel");
+  l.twoSided = glGetUniformLocation(l.id, "uTwoSided");
+  glUseProgram(l.id);
+  glUniform3fv(glGetUniformLocation(l.id, "uToLight"), 1, glm::value_ptr(kToLight));
+  glUniform3fv(glGetUniformLocation(l.id, "uSunColor"), 1, glm::value_ptr(kSunColor));
+  glUniform3fv(glGetUniformLocation(l.id, "uSkyColor"), 1, glm::value_ptr(kSkyColor));
+  glUniform3fv(glGetUniformLocation(l.id, "uGroundColor"), 1, glm::value_ptr(kGroundColor));
+  glUniform3fv(glGetUniformLocation(l.id, "uRimColor"), 1, glm::value_ptr(kRimColor));
+  glUniform1i(glGetUniformLocation(l.id, "uImage"), kUnitImage);
+  glUniform1i(glGetUniformLocation(l.id, "uShadowMap"), kUnitShadow);
+  glUseProgram(0);
+  litInUse = -1;
+}
+
+// What the room draws with; the unshadowed ones serve only frames where nothing casts.
+void GlesRenderer::Impl::BuildPrograms() {
+  BuildLit(kShadowed);
+  BuildLit(kShadowed | kTextured);
+}
+
 GlesRenderer::Impl::LitProgram& GlesRenderer::Impl::UseLit(int variant) {
+  BuildLit(variant);
   LitProgram& l = lits[variant];
   if (litInUse != variant) {
     glUseProgram(l.id);
@@ -866,6 +888,7 @@ void GlesRenderer::Impl::Release() {
     glDeleteProgram(l.id);
     l = LitProgram{};
   }
+  framesBegun = 0;
   glDeleteProgram(shadow);
   glDeleteProgram(billboard);
   glDeleteProgram(ui);
@@ -893,7 +916,9 @@ void GlesRenderer::BeginFrame(int w, int h) {
   Impl& r = *impl_;
   r.frame = RenderStats{};
   r.frameOpen = r.ready && w > 0 && h > 0;
-  if (r.frameOpen) r.EnsureTarget(w, h);
+  if (!r.frameOpen) return;
+  if (r.framesBegun++ == 1) r.BuildPrograms();
+  r.EnsureTarget(w, h);
 }
 
 void GlesRenderer::Submit(const DrawList& list) {
