@@ -24,6 +24,7 @@
 #include "platform/gles/GlesShaders.h"
 #include "platform/gles/GlyphAtlas.h"
 #include "platform/gles/ScenePlan.h"
+#include "platform/gles/UiImageAtlas.h"
 #include "platform/gles/UiPlan.h"
 #include "platform/log/Log.h"
 #include "platform/render/RenderStore.h"
@@ -157,6 +158,9 @@ struct GlesRenderer::Impl {
   BillboardPlan billboards;
   UiPlanner uiPlanner;
   UiPlan uiPlan;
+  UiImageAtlas uiImages;
+  GLuint uiImageTex = 0;
+  std::vector<unsigned char> padded, halved[2];
 
   RenderStats frame, last;
   int errorCount = 0;
@@ -204,6 +208,7 @@ struct GlesRenderer::Impl {
   void SetTwoSided(bool on);
 
   void UploadGlyphs();
+  void ShareUiImages(const DrawList& list);
   void Submit(const DrawList& list);
   bool ShadowPass(glm::mat4& shadowMatrix, float& normalOffset, float& penumbra);
   void MeshPass(const DrawList& list, bool shadowsOn, const glm::mat4& shadowMatrix, float normalOffset, float penumbra);
@@ -312,7 +317,8 @@ bool GlesRenderer::Impl::Init(std::string& error) {
                        {3, 4, GL_FLOAT, GL_FALSE, offsetof(UiVertex, shape)},
                        {4, 4, GL_FLOAT, GL_FALSE, offsetof(UiVertex, fill)},
                        {5, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(UiVertex, color)},
-                       {6, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(UiVertex, outline)}};
+                       {6, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(UiVertex, outline)},
+                       {7, 4, GL_UNSIGNED_SHORT, GL_TRUE, offsetof(UiVertex, clip)}};
     for (const A& a : attrs) {
       glEnableVertexAttribArray(a.slot);
       glVertexAttribPointer(a.slot, a.size, a.type, a.norm, s, reinterpret_cast<void*>(a.offset));
@@ -447,6 +453,7 @@ void GlesRenderer::Impl::DropStale() {
     m = GpuMesh{};
     freeSlots.push_back(slot);
   }
+  uiImages.Forget([&](TextureId id) { return !store->Texture(id); });
   for (auto* cache : {&textures, &meshTextures})
     for (auto it = cache->begin(); it != cache->end();) {
       if (store->Texture(it->second.id)) {
@@ -743,8 +750,47 @@ void GlesRenderer::Impl::BillboardPass(const DrawList& list) {
   CheckPass("particle");
 }
 
+// Small images seen for the first time go onto the shared page, each mip level made here and
+// ringed by its own edge texels (a level the driver made of the whole page would mix the ring in).
+void GlesRenderer::Impl::ShareUiImages(const DrawList& list) {
+  for (const UiDraw& d : list.ui) {
+    if (d.kind != UiDraw::Kind::Quad || !d.texture || uiImages.Known(d.texture)) continue;
+    const Sprite* s = store->Texture(d.texture);
+    if (!s) continue;
+    const bool whole = s->width > 0 && s->height > 0 &&
+                       s->rgba.size() >= static_cast<std::size_t>(s->width) * static_cast<std::size_t>(s->height) * 4;
+    const UiImageAtlas::Place* p = uiImages.Add(d.texture, whole ? s->width : 0, whole ? s->height : 0);
+    if (!p) continue;
+    if (!uiImageTex) {
+      glGenTextures(1, &uiImageTex);
+      glBindTexture(GL_TEXTURE_2D, uiImageTex);
+      glTexStorage2D(GL_TEXTURE_2D, UiImageAtlas::kLevels, GL_RGBA8, UiImageAtlas::kPage, UiImageAtlas::kPage);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, UiImageAtlas::kLevels - 1);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    glBindTexture(GL_TEXTURE_2D, uiImageTex);
+    const unsigned char* level = s->rgba.data();
+    int w = s->width, h = s->height;
+    for (int k = 0; k < UiImageAtlas::kLevels; ++k) {
+      const int pad = UiImageAtlas::kPad >> k;
+      UiImageAtlas::Pad(level, w, h, pad, padded);
+      glTexSubImage2D(GL_TEXTURE_2D, k, (p->x >> k) - pad, (p->y >> k) - pad, w + 2 * pad, h + 2 * pad, GL_RGBA,
+                      GL_UNSIGNED_BYTE, padded.data());
+      if (k + 1 == UiImageAtlas::kLevels) break;
+      UiImageAtlas::Halve(level, w, h, halved[k & 1]);
+      level = halved[k & 1].data();
+      w /= 2;
+      h /= 2;
+    }
+  }
+}
+
 void GlesRenderer::Impl::UiPass(const DrawList& list) {
-  uiPlanner.Plan(list, atlas, glm::vec2(targetW, targetH), uiPlan);
+  if (opt.shareUiImages) ShareUiImages(list);
+  uiPlanner.Plan(list, atlas, glm::vec2(targetW, targetH), uiPlan, opt.shareUiImages ? &uiImages : nullptr);
   if (uiPlan.batches.empty()) return;
   UploadGlyphs();  // glyphs first used by this frame's texts
   Stream(GL_ARRAY_BUFFER, uiVbo, uiPlan.vertices);
@@ -762,7 +808,7 @@ void GlesRenderer::Impl::UiPass(const DrawList& list) {
   glActiveTexture(GL_TEXTURE0 + kUnitImage);
   const int callsBefore = frame.drawCalls;
   for (const UiBatch& b : uiPlan.batches) {
-    glBindTexture(GL_TEXTURE_2D, TextureFor(b.image));
+    glBindTexture(GL_TEXTURE_2D, b.imagePage ? uiImageTex : TextureFor(b.image));
     DrawElements(GL_TRIANGLES, b.indexCount, b.firstIndex);
   }
   glDepthMask(GL_TRUE);
@@ -843,8 +889,10 @@ void GlesRenderer::Impl::Release() {
   glDeleteVertexArrays(3, vaos);
   GLuint buffers[7] = {mergedVbo, mergedIbo, instanceVbo, billboardVbo, billboardIbo, uiVbo, uiIbo};
   glDeleteBuffers(7, buffers);
-  GLuint texs[3] = {glyphTex, whiteTex, shadowTex};
-  glDeleteTextures(3, texs);
+  GLuint texs[4] = {glyphTex, whiteTex, shadowTex, uiImageTex};
+  glDeleteTextures(4, texs);
+  uiImageTex = 0;
+  uiImages.Clear();
   GLuint fbos[3] = {shadowFbo, msFbo, resolveFbo};
   glDeleteFramebuffers(3, fbos);
   GLuint rbs[4] = {msColor, msDepth, resolveColor, resolveDepth};
