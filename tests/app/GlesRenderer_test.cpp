@@ -410,6 +410,31 @@ TEST_F(GlesRender, ImagesFromTheSharedPageLookAsFromTheirOwnTextures) {
   EXPECT_LE(worst, 3) << off << " channels differ by more than 2";
 }
 
+// Drawn much smaller than it is, an image reads its smaller levels: they must be there (a texture
+// without them samples black) and the right way up.
+TEST_F(GlesRender, ImagesDrawnSmallKeepTheirColoursInPlace) {
+  list.camera.valid = false;
+  auto sprite = std::make_shared<plat::Sprite>();
+  sprite->name = "halves";
+  sprite->width = 64;
+  sprite->height = 63;  // odd: its levels spread rows over two
+  for (int y = 0; y < sprite->height; ++y)
+    for (int x = 0; x < sprite->width; ++x) {
+      const bool top = y < 31;
+      sprite->rgba.insert(sprite->rgba.end(), {static_cast<unsigned char>(top ? 255 : 0), 0,
+                                               static_cast<unsigned char>(top ? 0 : 255), 255});
+    }
+  list.ui.push_back(Quad({10, 10}, {18, 18}, glm::vec4(1)));
+  list.ui.back().texture = store.AddTexture(sprite);
+  const Image img = Render();
+  Keep(img, "image-small");
+  const glm::ivec3 top = img.At(14, 17), bottom = img.At(14, 10);
+  EXPECT_GT(top.x, 150) << "red at the top";
+  EXPECT_LT(top.z, 100);
+  EXPECT_GT(bottom.z, 150) << "blue at the bottom";
+  EXPECT_LT(bottom.x, 100);
+}
+
 TEST_F(GlesRender, ParticlesAddLightAndWorldTextsFaceTheCamera) {
   SetCamera({0, 0, -5}, {0, 0, 0});
   list.clearColor = {0.1f, 0.1f, 0.1f, 1};

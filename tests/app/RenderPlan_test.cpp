@@ -431,9 +431,8 @@ TEST(UiImagePage, PlacesAreDisjointAlignedAndStable) {
   EXPECT_FALSE(images.Known(placed.front().first));
 }
 
-// The ring repeats the edge texels outwards, corners included, and a level down is the rounded
-// mean of each two by two block.
-TEST(UiImagePage, TheRingCopiesTheEdgeAndALevelDownAveragesBlocks) {
+// The ring repeats the edge texels outwards, corners included.
+TEST(UiImagePage, TheRingCopiesTheEdgeTexelsOutwards) {
   // 2 x 2 pixels, one channel of interest: 10 20 / 30 41.
   const unsigned char rgba[16] = {10, 0, 0, 255, 20, 0, 0, 255, 30, 0, 0, 255, 41, 0, 0, 255};
   std::vector<unsigned char> out;
@@ -443,8 +442,4 @@ TEST(UiImagePage, TheRingCopiesTheEdgeAndALevelDownAveragesBlocks) {
                           {30, 30, 30, 41, 41, 41}, {30, 30, 30, 41, 41, 41}, {30, 30, 30, 41, 41, 41}};
   for (int y = 0; y < 6; ++y)
     for (int x = 0; x < 6; ++x) EXPECT_EQ(out[(y * 6 + x) * 4], want[y][x]) << x << "," << y;
-  plat::UiImageAtlas::Halve(rgba, 2, 2, out);
-  ASSERT_EQ(out.size(), 4u);
-  EXPECT_EQ(out[0], 25);  // (10 + 20 + 30 + 41 + 2) / 4
-  EXPECT_EQ(out[3], 255);
 }

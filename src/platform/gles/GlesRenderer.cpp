@@ -23,6 +23,7 @@
 #include "platform/gles/GlesProgram.h"
 #include "platform/gles/GlesShaders.h"
 #include "platform/gles/GlyphAtlas.h"
+#include "platform/gles/MipChain.h"
 #include "platform/gles/ScenePlan.h"
 #include "platform/gles/UiImageAtlas.h"
 #include "platform/gles/UiPlan.h"
@@ -103,9 +104,12 @@ struct GlesRenderer::Impl {
   RenderStore* store = nullptr;
   bool ready = false;
 
-  // The mesh program's variants: textured (1), shadowed (2).
+  // The mesh program's variants: textured (1), shadowed (2). Each is compiled when first drawn,
+  // the shadowed ones on the frame after the first (the loading screen's): the first frame, which
+  // shows no room, waits for none.
   struct LitProgram {
     GLuint id = 0;
+    bool built = false;  // tried; one that failed is not tried again
     GLint viewProj = -1, shadowMatrix = -1, normalOffset = -1, eye = -1, shadowTexel = -1, twoSided = -1;
     std::uint64_t frameSet = 0;  // the frame whose uniforms it holds
   };
@@ -114,6 +118,7 @@ struct GlesRenderer::Impl {
   int litInUse = -1;
   float twoSidedSet = -1.0f;
   std::uint64_t frameNumber = 0;
+  std::uint64_t framesBegun = 0;
   struct {
     glm::mat4 viewProj{1.0f}, shadowMatrix{1.0f};
     glm::vec3 eye{0.0f};
@@ -160,7 +165,8 @@ struct GlesRenderer::Impl {
   UiPlan uiPlan;
   UiImageAtlas uiImages;
   GLuint uiImageTex = 0;
-  std::vector<unsigned char> padded, halved[2];
+  std::vector<unsigned char> padded;
+  MipImage halved[2];
 
   RenderStats frame, last;
   int errorCount = 0;
@@ -204,6 +210,8 @@ struct GlesRenderer::Impl {
   void DropStale();
   int MeshSlotFor(MeshId id);
   GLuint TextureFor(TextureId id, bool srgb = false);
+  void BuildLit(int variant);
+  void BuildPrograms();
   LitProgram& UseLit(int variant);
   void SetTwoSided(bool on);
 
@@ -231,27 +239,6 @@ bool GlesRenderer::Impl::Init(std::string& error) {
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   device = std::string(renderer ? renderer : "?") + " | " + version;
 
-  for (int v = 0; v < 4; ++v) {
-    const bool textured = v & kTextured, shadowed = v & kShadowed;
-    LitProgram& l = lits[v];
-    l.id = LinkProgram(shaders::LitSource(shaders::kLitVertex, textured, shadowed),
-                      shaders::LitSource(shaders::kLitFragment, textured, shadowed), "mesh", error);
-    if (!l.id) return false;
-    l.viewProj = glGetUniformLocation(l.id, "uViewProj");
-    l.shadowMatrix = glGetUniformLocation(l.id, "uShadowMatrix");
-    l.normalOffset = glGetUniformLocation(l.id, "uNormalOffset");
-    l.eye = glGetUniformLocation(l.id, "uEye");
-    l.shadowTexel = glGetUniformLocation(l.id, "uShadowTexel");
-    l.twoSided = glGetUniformLocation(l.id, "uTwoSided");
-    glUseProgram(l.id);
-    glUniform3fv(glGetUniformLocation(l.id, "uToLight"), 1, glm::value_ptr(kToLight));
-    glUniform3fv(glGetUniformLocation(l.id, "uSunColor"), 1, glm::value_ptr(kSunColor));
-    glUniform3fv(glGetUniformLocation(l.id, "uSkyColor"), 1, glm::value_ptr(kSkyColor));
-    glUniform3fv(glGetUniformLocation(l.id, "uGroundColor"), 1, glm::value_ptr(kGroundColor));
-    glUniform3fv(glGetUniformLocation(l.id, "uRimColor"), 1, glm::value_ptr(kRimColor));
-    glUniform1i(glGetUniformLocation(l.id, "uImage"), kUnitImage);
-    glUniform1i(glGetUniformLocation(l.id, "uShadowMap"), kUnitShadow);
-  }
   shadow = LinkProgram(shaders::kShadowVertex, shaders::kShadowFragment, "shadow", error);
   billboard = shadow ? LinkProgram(shaders::kBillboardVertex, shaders::kBillboardFragment, "particle", error) : 0;
   ui = billboard ? LinkProgram(shaders::kUiVertex, shaders::kUiFragment, "UI", error) : 0;
@@ -515,9 +502,21 @@ GLuint GlesRenderer::Impl::TextureFor(TextureId id, bool srgb) {
                      s->rgba.size() >= static_cast<std::size_t>(s->width) * static_cast<std::size_t>(s->height) * 4;
   if (whole) {
     // Rows from the top go in first, so v = 0 is the top of the image, as uvs expect.
-    glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, s->width, s->height, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, s->rgba.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
+    const GLenum format = srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8;
+    glTexImage2D(GL_TEXTURE_2D, 0, format, s->width, s->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, s->rgba.data());
+    // The levels are made here: a software renderer would draw each, after compiling a program
+    // for it, which cost a tenth of a second on the first image.
+    MipImage mips[2];
+    const unsigned char* above = s->rgba.data();
+    int w = s->width, h = s->height;
+    for (int level = 1; w > 1 || h > 1; ++level) {
+      HalveImage(above, w, h, srgb, mips[level % 2]);
+      const MipImage& m = mips[level % 2];
+      glTexImage2D(GL_TEXTURE_2D, level, format, m.width, m.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, m.rgba.data());
+      above = m.rgba.data();
+      w = m.width;
+      h = m.height;
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   } else {
     Log::Error("image '" + s->name + "' has no pixels; drawn white");
@@ -621,7 +620,44 @@ bool GlesRenderer::Impl::ShadowPass(glm::mat4& shadowMatrix, float& normalOffset
   return true;
 }
 
+void GlesRenderer::Impl::BuildLit(int v) {
+  LitProgram& l = lits[v];
+  if (l.built) return;
+  l.built = true;
+  const bool textured = v & kTextured, shadowed = v & kShadowed;
+  std::string error;
+  l.id = LinkProgram(shaders::LitSource(shaders::kLitVertex, textured, shadowed),
+                     shaders::LitSource(shaders::kLitFragment, textured, shadowed), "mesh", error);
+  if (!l.id) {
+    Log::Error(error + "; meshes drawn with it are not drawn");
+    return;
+  }
+  l.viewProj = glGetUniformLocation(l.id, "uViewProj");
+  l.shadowMatrix = glGetUniformLocation(l.id, "uShadowMatrix");
+  l.normalOffset = glGetUniformLocation(l.id, "uNormalOffset");
+  l.eye = glGetUniformLocation(l.id, "uEye");
+  l.shadowTexel = glGetUniformLocation(l.id, "uShadowTexel");
+  l.twoSided = glGetUniformLocation(l.id, "uTwoSided");
+  glUseProgram(l.id);
+  glUniform3fv(glGetUniformLocation(l.id, "uToLight"), 1, glm::value_ptr(kToLight));
+  glUniform3fv(glGetUniformLocation(l.id, "uSunColor"), 1, glm::value_ptr(kSunColor));
+  glUniform3fv(glGetUniformLocation(l.id, "uSkyColor"), 1, glm::value_ptr(kSkyColor));
+  glUniform3fv(glGetUniformLocation(l.id, "uGroundColor"), 1, glm::value_ptr(kGroundColor));
+  glUniform3fv(glGetUniformLocation(l.id, "uRimColor"), 1, glm::value_ptr(kRimColor));
+  glUniform1i(glGetUniformLocation(l.id, "uImage"), kUnitImage);
+  glUniform1i(glGetUniformLocation(l.id, "uShadowMap"), kUnitShadow);
+  glUseProgram(0);
+  litInUse = -1;
+}
+
+// What the room draws with; the unshadowed ones serve only frames where nothing casts.
+void GlesRenderer::Impl::BuildPrograms() {
+  BuildLit(kShadowed);
+  BuildLit(kShadowed | kTextured);
+}
+
 GlesRenderer::Impl::LitProgram& GlesRenderer::Impl::UseLit(int variant) {
+  BuildLit(variant);
   LitProgram& l = lits[variant];
   if (litInUse != variant) {
     glUseProgram(l.id);
@@ -780,10 +816,12 @@ void GlesRenderer::Impl::ShareUiImages(const DrawList& list) {
       glTexSubImage2D(GL_TEXTURE_2D, k, (p->x >> k) - pad, (p->y >> k) - pad, w + 2 * pad, h + 2 * pad, GL_RGBA,
                       GL_UNSIGNED_BYTE, padded.data());
       if (k + 1 == UiImageAtlas::kLevels) break;
-      UiImageAtlas::Halve(level, w, h, halved[k & 1]);
-      level = halved[k & 1].data();
-      w /= 2;
-      h /= 2;
+      // The levels an image of its own has, so the two look alike at every size.
+      MipImage& next = halved[k & 1];
+      HalveImage(level, w, h, false, next);
+      level = next.rgba.data();
+      w = next.width;
+      h = next.height;
     }
   }
 }
@@ -901,6 +939,7 @@ void GlesRenderer::Impl::Release() {
     glDeleteProgram(l.id);
     l = LitProgram{};
   }
+  framesBegun = 0;
   glDeleteProgram(shadow);
   glDeleteProgram(billboard);
   glDeleteProgram(ui);
@@ -928,7 +967,9 @@ void GlesRenderer::BeginFrame(int w, int h) {
   Impl& r = *impl_;
   r.frame = RenderStats{};
   r.frameOpen = r.ready && w > 0 && h > 0;
-  if (r.frameOpen) r.EnsureTarget(w, h);
+  if (!r.frameOpen) return;
+  if (r.framesBegun++ == 1) r.BuildPrograms();
+  r.EnsureTarget(w, h);
 }
 
 void GlesRenderer::Submit(const DrawList& list) {

@@ -78,19 +78,3 @@ void UiImageAtlas::Pad(const unsigned char* rgba, int w, int h, int pad, std::ve
 }
 
 }  // namespace plat
-
-namespace plat {
-
-void UiImageAtlas::Halve(const unsigned char* rgba, int w, int h, std::vector<unsigned char>& out) {
-  const int hw = w / 2, hh = h / 2;
-  out.resize(static_cast<std::size_t>(hw) * static_cast<std::size_t>(hh) * 4);
-  const auto at = [&](int x, int y, int c) { return static_cast<int>(rgba[(static_cast<std::size_t>(y) * w + x) * 4 + c]); };
-  for (int y = 0; y < hh; ++y)
-    for (int x = 0; x < hw; ++x)
-      for (int c = 0; c < 4; ++c) {
-        const int sum = at(2 * x, 2 * y, c) + at(2 * x + 1, 2 * y, c) + at(2 * x, 2 * y + 1, c) + at(2 * x + 1, 2 * y + 1, c);
-        out[(static_cast<std::size_t>(y) * hw + x) * 4 + c] = static_cast<unsigned char>((sum + 2) / 4);
-      }
-}
-
-}  // namespace plat

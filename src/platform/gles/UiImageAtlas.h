@@ -47,8 +47,6 @@ class UiImageAtlas {
   // An image `w` x `h` at `rgba` (rows from the top) ringed by `pad` copies of its edge texels:
   // (w + 2 pad) x (h + 2 pad), written to `out`.
   static void Pad(const unsigned char* rgba, int w, int h, int pad, std::vector<unsigned char>& out);
-  // The next mip level of an image of even sides: each texel the rounded mean of four.
-  static void Halve(const unsigned char* rgba, int w, int h, std::vector<unsigned char>& out);
 
  private:
   struct Entry {
