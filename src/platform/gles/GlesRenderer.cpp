@@ -3,8 +3,7 @@
 //   Impl               state: programs, buffers, targets, uploads
 //   Init / targets     programs and fixed resources; the frame's targets at its size
 //   uploads            meshes and images on first use; dropping what the store no longer has
-//   sun                fitting the sun's view to a box
-//   passes             shadow map, meshes, particles, UI, resolve
+//   passes             shadow map (drawn by SunShadow), meshes, particles, UI, resolve
 //   public             the Renderer interface
 #include "platform/gles/GlesRenderer.h"
 
@@ -23,6 +22,7 @@
 #include "platform/gles/GlesShaders.h"
 #include "platform/gles/GlyphAtlas.h"
 #include "platform/gles/ScenePlan.h"
+#include "platform/gles/SunShadow.h"
 #include "platform/gles/UiPlan.h"
 #include "platform/log/Log.h"
 #include "platform/render/RenderStore.h"
@@ -39,13 +39,10 @@ std::uint64_t Key(std::uint32_t index, std::uint32_t generation) {
   return (static_cast<std::uint64_t>(index) << 32) | generation;
 }
 
-// The sun: from the upper left, a little in front of the room.
-const glm::vec3 kToLight = glm::normalize(glm::vec3(-0.50f, 0.80f, -0.38f));
 const glm::vec3 kSunColor(0.56f, 0.53f, 0.47f);
 const glm::vec3 kSkyColor(0.60f, 0.62f, 0.66f);
 const glm::vec3 kGroundColor(0.44f, 0.40f, 0.37f);
 const glm::vec3 kRimColor(0.16f, 0.155f, 0.15f);
-const float kPenumbra = 0.06f;  // world units of soft shadow edge
 GLuint Compile(GLenum type, const char* source, std::string& error) {
   GLuint s = glCreateShader(type);
   glShaderSource(s, 1, &source, nullptr);
@@ -160,15 +157,14 @@ struct GlesRenderer::Impl {
     glm::vec3 eye{0.0f};
     float normalOffset = 0.0f, penumbra = 0.0f;
   } litFrame;
-  GLuint shadow = 0, billboard = 0, ui = 0;
-  GLint shadowViewProj = -1, billboardViewProj = -1, billboardImage = -1, uiToClip = -1, uiGlyphs = -1, uiImage = -1;
+  GLuint billboard = 0, ui = 0;
+  GLint billboardViewProj = -1, billboardImage = -1, uiToClip = -1, uiGlyphs = -1, uiImage = -1;
 
   GLuint mergedVao = 0, mergedVbo = 0, mergedIbo = 0, instanceVbo = 0;
   GLuint billboardVao = 0, billboardVbo = 0, billboardIbo = 0;
   GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
   GLuint glyphTex = 0, whiteTex = 0;
-  GLuint shadowFbo = 0, shadowTex = 0;
-  int shadowSize = 0;
+  SunShadow sun;
 
   // Frame targets: multisampled (when offered) resolved into a plain one.
   GLuint msFbo = 0, msColor = 0, msDepth = 0, resolveFbo = 0, resolveColor = 0, resolveDepth = 0;
@@ -281,7 +277,7 @@ bool GlesRenderer::Impl::Init(std::string& error) {
     l.shadowTexel = glGetUniformLocation(l.id, "uShadowTexel");
     l.twoSided = glGetUniformLocation(l.id, "uTwoSided");
     glUseProgram(l.id);
-    glUniform3fv(glGetUniformLocation(l.id, "uToLight"), 1, glm::value_ptr(kToLight));
+    glUniform3fv(glGetUniformLocation(l.id, "uToLight"), 1, glm::value_ptr(ToSun()));
     glUniform3fv(glGetUniformLocation(l.id, "uSunColor"), 1, glm::value_ptr(kSunColor));
     glUniform3fv(glGetUniformLocation(l.id, "uSkyColor"), 1, glm::value_ptr(kSkyColor));
     glUniform3fv(glGetUniformLocation(l.id, "uGroundColor"), 1, glm::value_ptr(kGroundColor));
@@ -289,12 +285,12 @@ bool GlesRenderer::Impl::Init(std::string& error) {
     glUniform1i(glGetUniformLocation(l.id, "uImage"), kUnitImage);
     glUniform1i(glGetUniformLocation(l.id, "uShadowMap"), kUnitShadow);
   }
-  shadow = Link(shaders::kShadowVertex, shaders::kShadowFragment, "shadow", error);
+  const GLuint shadow = Link(shaders::kShadowVertex, shaders::kShadowFragment, "shadow", error);
+  if (shadow) sun.Init(shadow, opt.shadowMapSize);
   billboard = shadow ? Link(shaders::kBillboardVertex, shaders::kBillboardFragment, "particle", error) : 0;
   ui = billboard ? Link(shaders::kUiVertex, shaders::kUiFragment, "UI", error) : 0;
   if (!ui) return false;
 
-  shadowViewProj = glGetUniformLocation(shadow, "uLightViewProj");
   billboardViewProj = glGetUniformLocation(billboard, "uViewProj");
   billboardImage = glGetUniformLocation(billboard, "uImage");
   uiToClip = glGetUniformLocation(ui, "uToClip");
@@ -386,33 +382,6 @@ bool GlesRenderer::Impl::Init(std::string& error) {
   int y0 = 0, y1 = 0;
   atlas.TakeDirtyRows(y0, y1);
 
-  // A depth texture is bound to the shadow sampler even without shadows (WebGL checks the type).
-  shadowSize = std::max(opt.shadowMapSize, 0);
-  glGenTextures(1, &shadowTex);
-  glBindTexture(GL_TEXTURE_2D, shadowTex);
-  const int size = shadowSize > 0 ? shadowSize : 1;
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  if (shadowSize > 0) {
-    glGenFramebuffers(1, &shadowFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
-    const GLenum none = GL_NONE;
-    glDrawBuffers(1, &none);
-    glReadBuffer(GL_NONE);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-      Log::Warning("the shadow map cannot be drawn on this device; shadows are off");
-      glDeleteFramebuffers(1, &shadowFbo);
-      shadowFbo = 0;
-      shadowSize = 0;
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  }
   glBindTexture(GL_TEXTURE_2D, 0);
 
   GLint maxSamples = 0;
@@ -575,83 +544,47 @@ void GlesRenderer::Impl::UploadGlyphs() {
                   atlas.pixels().data() + static_cast<std::size_t>(y0) * GlyphAtlas::kSize);
 }
 
-namespace {
-// An orthographic view from the sun around the box [lo, hi], its square snapped to whole texels
-// and its size to steps, so shadows do not shimmer as characters move. A soft edge of a fixed
-// width in the world, never under two texels; the lookup moves off the surface by as much, so a
-// wide kernel on a slanted surface does not shadow the surface itself.
-struct SunView {
-  glm::mat4 lightViewProj{1.0f}, shadowMatrix{1.0f};
-  float penumbra = 0.0f, normalOffset = 0.0f;
-};
-
-SunView FitSun(const glm::vec3& boxLo, const glm::vec3& boxHi, int mapSize) {
-  const glm::vec3 centre = (boxLo + boxHi) * 0.5f;
-  const float radius = std::max(glm::length(boxHi - boxLo) * 0.5f, 0.5f);
-  const glm::vec3 up = std::abs(kToLight.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-  const glm::mat4 view = glm::lookAtLH(centre + kToLight * radius * 2.0f, centre, up);
-  glm::vec3 lo(1e30f), hi(-1e30f);
-  for (int c = 0; c < 8; ++c) {
-    const glm::vec3 p((c & 1) ? boxHi.x : boxLo.x, (c & 2) ? boxHi.y : boxLo.y, (c & 4) ? boxHi.z : boxLo.z);
-    const glm::vec3 v = glm::vec3(view * glm::vec4(p, 1.0f));
-    lo = glm::min(lo, v);
-    hi = glm::max(hi, v);
-  }
-  const float step = 0.5f;
-  const float extent = std::ceil((std::max(hi.x - lo.x, hi.y - lo.y) + 0.2f) / step) * step;
-  const float texel = extent / static_cast<float>(mapSize);
-  const glm::vec2 mid = glm::floor(glm::vec2((lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f) / texel) * texel;
-  // Receivers lie beyond the casters; their depth is clamped to the far plane, which reads as lit.
-  const glm::mat4 proj = glm::orthoLH_NO(mid.x - extent * 0.5f, mid.x + extent * 0.5f, mid.y - extent * 0.5f,
-                                         mid.y + extent * 0.5f, lo.z - 0.5f, hi.z + radius * 2.0f);
-  SunView s;
-  s.lightViewProj = proj * view;
-  const glm::mat4 toTexture = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
-  s.shadowMatrix = toTexture * s.lightViewProj;
-  const float soft = std::max(kPenumbra, 2.0f * texel);
-  s.penumbra = soft / extent;
-  s.normalOffset = soft + texel;
-  return s;
-}
-}  // namespace
-
 bool GlesRenderer::Impl::ShadowPass(glm::mat4& shadowMatrix, float& normalOffset, float& penumbra) {
-  if (shadowSize <= 0 || !plan.anyCaster) return false;
-  const SunView sun = FitSun(plan.casterMin, plan.casterMax, shadowSize);
-  shadowMatrix = sun.shadowMatrix;
-  penumbra = sun.penumbra;
-  normalOffset = sun.normalOffset;
-
-  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-  glViewport(0, 0, shadowSize, shadowSize);
-  glDepthMask(GL_TRUE);
-  glClear(GL_DEPTH_BUFFER_BIT);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LESS);
-  glDisable(GL_CULL_FACE);  // open shapes (planes, leaves) cast from both sides
-  glDisable(GL_BLEND);
-  glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(2.0f, 4.0f);
-  glUseProgram(shadow);
+  struct Casters final : SunShadow::Casters {
+    Impl& r;
+    explicit Casters(Impl& impl) : r(impl) {}
+    void Merged(IndexRange range) {
+      if (range.count == 0) return;
+      glBindVertexArray(r.mergedVao);
+      ConstantInstance();
+      r.DrawElements(GL_TRIANGLES, range.count, range.first);
+    }
+    void Draw(SunShadow::Set which) override {
+      using Set = SunShadow::Set;
+      if (which == Set::All) Merged(r.plan.casters);
+      if (which == Set::Still) Merged(r.plan.stillCasters);
+      if (which == Set::Moving) {
+        Merged(r.plan.movingCasters[0]);
+        Merged(r.plan.movingCasters[1]);
+      }
+      for (const InstancedDraw& d : r.plan.opaque) {
+        const std::uint32_t first = which == Set::Moving ? d.stillCount : 0;
+        const std::uint32_t end = which == Set::Still ? d.stillCount : d.casterCount;
+        if (end <= first) continue;
+        const GpuMesh& m = r.meshes[d.slot];
+        const MeshPart& part = m.packed.parts[d.part];
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, r.instanceVbo);
+        InstanceAttributes(d.firstInstance + first);
+        r.DrawElements(GL_TRIANGLES, part.indexCount, part.firstIndex, end - first);
+      }
+    }
+  } casters(*this);
   litInUse = -1;
-  glUniformMatrix4fv(shadowViewProj, 1, GL_FALSE, glm::value_ptr(sun.lightViewProj));
-  if (plan.casters.count > 0) {
-    glBindVertexArray(mergedVao);
-    ConstantInstance();
-    DrawElements(GL_TRIANGLES, plan.casters.count, plan.casters.first);
+  SunFrame frame;
+  const bool drawn = sun.Draw(plan, casters, frame);
+  if (drawn) {
+    shadowMatrix = frame.shadowMatrix;
+    normalOffset = frame.normalOffset;
+    penumbra = frame.penumbra;
   }
-  for (const InstancedDraw& d : plan.opaque) {
-    if (d.casterCount == 0) continue;
-    const GpuMesh& m = meshes[d.slot];
-    const MeshPart& part = m.packed.parts[d.part];
-    glBindVertexArray(m.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    InstanceAttributes(d.firstInstance);
-    DrawElements(GL_TRIANGLES, part.indexCount, part.firstIndex, d.casterCount);
-  }
-  glDisable(GL_POLYGON_OFFSET_FILL);
   CheckPass("shadow");
-  return true;
+  return drawn;
 }
 
 GlesRenderer::Impl::LitProgram& GlesRenderer::Impl::UseLit(int variant) {
@@ -692,7 +625,7 @@ void GlesRenderer::Impl::MeshPass(const DrawList& list, bool shadowsOn, const gl
   litInUse = -1;
   const int shadowed = shadowsOn ? kShadowed : 0;
   glActiveTexture(GL_TEXTURE0 + kUnitShadow);
-  glBindTexture(GL_TEXTURE_2D, shadowTex);
+  glBindTexture(GL_TEXTURE_2D, sun.texture());
   glActiveTexture(GL_TEXTURE0 + kUnitImage);
   glBindTexture(GL_TEXTURE_2D, whiteTex);
 
@@ -877,17 +810,17 @@ void GlesRenderer::Impl::Release() {
   glDeleteVertexArrays(3, vaos);
   GLuint buffers[7] = {mergedVbo, mergedIbo, instanceVbo, billboardVbo, billboardIbo, uiVbo, uiIbo};
   glDeleteBuffers(7, buffers);
-  GLuint texs[3] = {glyphTex, whiteTex, shadowTex};
-  glDeleteTextures(3, texs);
-  GLuint fbos[3] = {shadowFbo, msFbo, resolveFbo};
-  glDeleteFramebuffers(3, fbos);
+  GLuint texs[2] = {glyphTex, whiteTex};
+  glDeleteTextures(2, texs);
+  GLuint fbos[2] = {msFbo, resolveFbo};
+  glDeleteFramebuffers(2, fbos);
+  sun.Release();
   GLuint rbs[4] = {msColor, msDepth, resolveColor, resolveDepth};
   glDeleteRenderbuffers(4, rbs);
   for (LitProgram& l : lits) {
     glDeleteProgram(l.id);
     l = LitProgram{};
   }
-  glDeleteProgram(shadow);
   glDeleteProgram(billboard);
   glDeleteProgram(ui);
   ready = false;
