@@ -19,10 +19,13 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "platform/gles/GlesProgram.h"
 #include "platform/gles/GlesShaders.h"
 #include "platform/gles/GlyphAtlas.h"
+#include "platform/gles/MipChain.h"
 #include "platform/gles/ScenePlan.h"
 #include "platform/gles/SunShadow.h"
+#include "platform/gles/UiImageAtlas.h"
 #include "platform/gles/UiPlan.h"
 #include "platform/log/Log.h"
 #include "platform/render/RenderStore.h"
@@ -43,49 +46,6 @@ const glm::vec3 kSunColor(0.56f, 0.53f, 0.47f);
 const glm::vec3 kSkyColor(0.60f, 0.62f, 0.66f);
 const glm::vec3 kGroundColor(0.44f, 0.40f, 0.37f);
 const glm::vec3 kRimColor(0.16f, 0.155f, 0.15f);
-GLuint Compile(GLenum type, const char* source, std::string& error) {
-  GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &source, nullptr);
-  glCompileShader(s);
-  GLint ok = GL_FALSE;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (ok) return s;
-  char log[1024] = {};
-  glGetShaderInfoLog(s, sizeof log, nullptr, log);
-  error = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
-  glDeleteShader(s);
-  return 0;
-}
-
-GLuint Link(const char* vs, const char* fs, const char* name, std::string& error) {
-  std::string why;
-  const GLuint v = Compile(GL_VERTEX_SHADER, vs, why);
-  const GLuint f = v ? Compile(GL_FRAGMENT_SHADER, fs, why) : 0;
-  if (!v || !f) {
-    if (v) glDeleteShader(v);
-    error = std::string("the ") + name + " program does not compile: " + why;
-    return 0;
-  }
-  GLuint p = glCreateProgram();
-  glAttachShader(p, v);
-  glAttachShader(p, f);
-  glLinkProgram(p);
-  glDeleteShader(v);
-  glDeleteShader(f);
-  GLint ok = GL_FALSE;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (ok) return p;
-  char log[1024] = {};
-  glGetProgramInfoLog(p, sizeof log, nullptr, log);
-  error = std::string("the ") + name + " program does not link: " + log;
-  glDeleteProgram(p);
-  return 0;
-}
-
-GLuint LinkString(const std::string& vs, const std::string& fs, const char* name, std::string& error) {
-  return Link(vs.c_str(), fs.c_str(), name, error);
-}
-
 void MeshAttributes() {
   const GLsizei stride = sizeof(PackedVertex);
   glEnableVertexAttribArray(kPos);
@@ -141,9 +101,12 @@ struct GlesRenderer::Impl {
   RenderStore* store = nullptr;
   bool ready = false;
 
-  // The mesh program's variants: textured (1), shadowed (2).
+  // The mesh program's variants: textured (1), shadowed (2). Each is compiled when first drawn,
+  // the shadowed ones on the frame after the first (the loading screen's): the first frame, which
+  // shows no room, waits for none.
   struct LitProgram {
     GLuint id = 0;
+    bool built = false;  // tried; one that failed is not tried again
     GLint viewProj = -1, shadowMatrix = -1, normalOffset = -1, eye = -1, shadowTexel = -1, twoSided = -1;
     std::uint64_t frameSet = 0;  // the frame whose uniforms it holds
   };
@@ -152,6 +115,7 @@ struct GlesRenderer::Impl {
   int litInUse = -1;
   float twoSidedSet = -1.0f;
   std::uint64_t frameNumber = 0;
+  std::uint64_t framesBegun = 0;
   struct {
     glm::mat4 viewProj{1.0f}, shadowMatrix{1.0f};
     glm::vec3 eye{0.0f};
@@ -195,6 +159,10 @@ struct GlesRenderer::Impl {
   BillboardPlan billboards;
   UiPlanner uiPlanner;
   UiPlan uiPlan;
+  UiImageAtlas uiImages;
+  GLuint uiImageTex = 0;
+  std::vector<unsigned char> padded;
+  MipImage halved[2];
 
   RenderStats frame, last;
   int errorCount = 0;
@@ -238,10 +206,13 @@ struct GlesRenderer::Impl {
   void DropStale();
   int MeshSlotFor(MeshId id);
   GLuint TextureFor(TextureId id, bool srgb = false);
+  void BuildLit(int variant);
+  void BuildPrograms();
   LitProgram& UseLit(int variant);
   void SetTwoSided(bool on);
 
   void UploadGlyphs();
+  void ShareUiImages(const DrawList& list);
   void Submit(const DrawList& list);
   bool ShadowPass(glm::mat4& shadowMatrix, float& normalOffset, float& penumbra);
   void MeshPass(const DrawList& list, bool shadowsOn, const glm::mat4& shadowMatrix, float normalOffset, float penumbra);
@@ -264,31 +235,10 @@ bool GlesRenderer::Impl::Init(std::string& error) {
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   device = std::string(renderer ? renderer : "?") + " | " + version;
 
-  for (int v = 0; v < 4; ++v) {
-    const bool textured = v & kTextured, shadowed = v & kShadowed;
-    LitProgram& l = lits[v];
-    l.id = LinkString(shaders::LitSource(shaders::kLitVertex, textured, shadowed),
-                      shaders::LitSource(shaders::kLitFragment, textured, shadowed), "mesh", error);
-    if (!l.id) return false;
-    l.viewProj = glGetUniformLocation(l.id, "uViewProj");
-    l.shadowMatrix = glGetUniformLocation(l.id, "uShadowMatrix");
-    l.normalOffset = glGetUniformLocation(l.id, "uNormalOffset");
-    l.eye = glGetUniformLocation(l.id, "uEye");
-    l.shadowTexel = glGetUniformLocation(l.id, "uShadowTexel");
-    l.twoSided = glGetUniformLocation(l.id, "uTwoSided");
-    glUseProgram(l.id);
-    glUniform3fv(glGetUniformLocation(l.id, "uToLight"), 1, glm::value_ptr(ToSun()));
-    glUniform3fv(glGetUniformLocation(l.id, "uSunColor"), 1, glm::value_ptr(kSunColor));
-    glUniform3fv(glGetUniformLocation(l.id, "uSkyColor"), 1, glm::value_ptr(kSkyColor));
-    glUniform3fv(glGetUniformLocation(l.id, "uGroundColor"), 1, glm::value_ptr(kGroundColor));
-    glUniform3fv(glGetUniformLocation(l.id, "uRimColor"), 1, glm::value_ptr(kRimColor));
-    glUniform1i(glGetUniformLocation(l.id, "uImage"), kUnitImage);
-    glUniform1i(glGetUniformLocation(l.id, "uShadowMap"), kUnitShadow);
-  }
-  const GLuint shadow = Link(shaders::kShadowVertex, shaders::kShadowFragment, "shadow", error);
+  const GLuint shadow = LinkProgram(shaders::kShadowVertex, shaders::kShadowFragment, "shadow", error);
   if (shadow) sun.Init(shadow, opt.shadowMapSize);
-  billboard = shadow ? Link(shaders::kBillboardVertex, shaders::kBillboardFragment, "particle", error) : 0;
-  ui = billboard ? Link(shaders::kUiVertex, shaders::kUiFragment, "UI", error) : 0;
+  billboard = shadow ? LinkProgram(shaders::kBillboardVertex, shaders::kBillboardFragment, "particle", error) : 0;
+  ui = billboard ? LinkProgram(shaders::kUiVertex, shaders::kUiFragment, "UI", error) : 0;
   if (!ui) return false;
 
   billboardViewProj = glGetUniformLocation(billboard, "uViewProj");
@@ -350,7 +300,8 @@ bool GlesRenderer::Impl::Init(std::string& error) {
                        {3, 4, GL_FLOAT, GL_FALSE, offsetof(UiVertex, shape)},
                        {4, 4, GL_FLOAT, GL_FALSE, offsetof(UiVertex, fill)},
                        {5, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(UiVertex, color)},
-                       {6, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(UiVertex, outline)}};
+                       {6, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(UiVertex, outline)},
+                       {7, 4, GL_UNSIGNED_SHORT, GL_TRUE, offsetof(UiVertex, clip)}};
     for (const A& a : attrs) {
       glEnableVertexAttribArray(a.slot);
       glVertexAttribPointer(a.slot, a.size, a.type, a.norm, s, reinterpret_cast<void*>(a.offset));
@@ -381,8 +332,6 @@ bool GlesRenderer::Impl::Init(std::string& error) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   int y0 = 0, y1 = 0;
   atlas.TakeDirtyRows(y0, y1);
-
-  glBindTexture(GL_TEXTURE_2D, 0);
 
   GLint maxSamples = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
@@ -458,6 +407,7 @@ void GlesRenderer::Impl::DropStale() {
     m = GpuMesh{};
     freeSlots.push_back(slot);
   }
+  uiImages.Forget([&](TextureId id) { return !store->Texture(id); });
   for (auto* cache : {&textures, &meshTextures})
     for (auto it = cache->begin(); it != cache->end();) {
       if (store->Texture(it->second.id)) {
@@ -519,9 +469,21 @@ GLuint GlesRenderer::Impl::TextureFor(TextureId id, bool srgb) {
                      s->rgba.size() >= static_cast<std::size_t>(s->width) * static_cast<std::size_t>(s->height) * 4;
   if (whole) {
     // Rows from the top go in first, so v = 0 is the top of the image, as uvs expect.
-    glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, s->width, s->height, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, s->rgba.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
+    const GLenum format = srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8;
+    glTexImage2D(GL_TEXTURE_2D, 0, format, s->width, s->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, s->rgba.data());
+    // The levels are made here: a software renderer would draw each, after compiling a program
+    // for it, which cost a tenth of a second on the first image.
+    MipImage mips[2];
+    const unsigned char* above = s->rgba.data();
+    int w = s->width, h = s->height;
+    for (int level = 1; w > 1 || h > 1; ++level) {
+      HalveImage(above, w, h, srgb, mips[level % 2]);
+      const MipImage& m = mips[level % 2];
+      glTexImage2D(GL_TEXTURE_2D, level, format, m.width, m.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, m.rgba.data());
+      above = m.rgba.data();
+      w = m.width;
+      h = m.height;
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   } else {
     Log::Error("image '" + s->name + "' has no pixels; drawn white");
@@ -576,18 +538,57 @@ bool GlesRenderer::Impl::ShadowPass(glm::mat4& shadowMatrix, float& normalOffset
     }
   } casters(*this);
   litInUse = -1;
-  SunFrame frame;
-  const bool drawn = sun.Draw(plan, casters, frame);
+  const int callsBefore = frame.drawCalls;
+  SunFrame sunFrame;
+  const bool drawn = sun.Draw(plan, casters, sunFrame);
   if (drawn) {
-    shadowMatrix = frame.shadowMatrix;
-    normalOffset = frame.normalOffset;
-    penumbra = frame.penumbra;
+    shadowMatrix = sunFrame.shadowMatrix;
+    normalOffset = sunFrame.normalOffset;
+    penumbra = sunFrame.penumbra;
   }
+  frame.shadowCalls += frame.drawCalls - callsBefore;
   CheckPass("shadow");
   return drawn;
 }
 
+void GlesRenderer::Impl::BuildLit(int v) {
+  LitProgram& l = lits[v];
+  if (l.built) return;
+  l.built = true;
+  const bool textured = v & kTextured, shadowed = v & kShadowed;
+  std::string error;
+  l.id = LinkProgram(shaders::LitSource(shaders::kLitVertex, textured, shadowed),
+                     shaders::LitSource(shaders::kLitFragment, textured, shadowed), "mesh", error);
+  if (!l.id) {
+    Log::Error(error + "; meshes drawn with it are not drawn");
+    return;
+  }
+  l.viewProj = glGetUniformLocation(l.id, "uViewProj");
+  l.shadowMatrix = glGetUniformLocation(l.id, "uShadowMatrix");
+  l.normalOffset = glGetUniformLocation(l.id, "uNormalOffset");
+  l.eye = glGetUniformLocation(l.id, "uEye");
+  l.shadowTexel = glGetUniformLocation(l.id, "uShadowTexel");
+  l.twoSided = glGetUniformLocation(l.id, "uTwoSided");
+  glUseProgram(l.id);
+  glUniform3fv(glGetUniformLocation(l.id, "uToLight"), 1, glm::value_ptr(ToSun()));
+  glUniform3fv(glGetUniformLocation(l.id, "uSunColor"), 1, glm::value_ptr(kSunColor));
+  glUniform3fv(glGetUniformLocation(l.id, "uSkyColor"), 1, glm::value_ptr(kSkyColor));
+  glUniform3fv(glGetUniformLocation(l.id, "uGroundColor"), 1, glm::value_ptr(kGroundColor));
+  glUniform3fv(glGetUniformLocation(l.id, "uRimColor"), 1, glm::value_ptr(kRimColor));
+  glUniform1i(glGetUniformLocation(l.id, "uImage"), kUnitImage);
+  glUniform1i(glGetUniformLocation(l.id, "uShadowMap"), kUnitShadow);
+  glUseProgram(0);
+  litInUse = -1;
+}
+
+// What the room draws with; the unshadowed ones serve only frames where nothing casts.
+void GlesRenderer::Impl::BuildPrograms() {
+  BuildLit(kShadowed);
+  BuildLit(kShadowed | kTextured);
+}
+
 GlesRenderer::Impl::LitProgram& GlesRenderer::Impl::UseLit(int variant) {
+  BuildLit(variant);
   LitProgram& l = lits[variant];
   if (litInUse != variant) {
     glUseProgram(l.id);
@@ -623,6 +624,7 @@ void GlesRenderer::Impl::MeshPass(const DrawList& list, bool shadowsOn, const gl
   litFrame.penumbra = penumbra;
   litFrame.eye = list.camera.position;
   litInUse = -1;
+  const int callsBefore = frame.drawCalls;
   const int shadowed = shadowsOn ? kShadowed : 0;
   glActiveTexture(GL_TEXTURE0 + kUnitShadow);
   glBindTexture(GL_TEXTURE_2D, sun.texture());
@@ -683,6 +685,7 @@ void GlesRenderer::Impl::MeshPass(const DrawList& list, bool shadowsOn, const gl
   for (const InstancedDraw& d : plan.transparent) drawInstanced(d);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
+  frame.meshCalls += frame.drawCalls - callsBefore;
   CheckPass("see-through");
   glDisable(GL_CULL_FACE);
 }
@@ -702,6 +705,7 @@ void GlesRenderer::Impl::BillboardPass(const DrawList& list) {
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glActiveTexture(GL_TEXTURE0 + kUnitImage);
+  const int callsBefore = frame.drawCalls;
   for (const BillboardBatch& b : billboards.batches) {
     if (b.blend == Blend::Additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
     else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -709,11 +713,53 @@ void GlesRenderer::Impl::BillboardPass(const DrawList& list) {
     DrawElements(GL_TRIANGLES, b.indexCount, b.firstIndex);
   }
   glDepthMask(GL_TRUE);
+  frame.particleCalls += frame.drawCalls - callsBefore;
   CheckPass("particle");
 }
 
+// Small images seen for the first time go onto the shared page, each mip level made here and
+// ringed by its own edge texels (a level the driver made of the whole page would mix the ring in).
+void GlesRenderer::Impl::ShareUiImages(const DrawList& list) {
+  for (const UiDraw& d : list.ui) {
+    if (d.kind != UiDraw::Kind::Quad || !d.texture || uiImages.Known(d.texture)) continue;
+    const Sprite* s = store->Texture(d.texture);
+    if (!s) continue;
+    const bool whole = s->width > 0 && s->height > 0 &&
+                       s->rgba.size() >= static_cast<std::size_t>(s->width) * static_cast<std::size_t>(s->height) * 4;
+    const UiImageAtlas::Place* p = uiImages.Add(d.texture, whole ? s->width : 0, whole ? s->height : 0);
+    if (!p) continue;
+    if (!uiImageTex) {
+      glGenTextures(1, &uiImageTex);
+      glBindTexture(GL_TEXTURE_2D, uiImageTex);
+      glTexStorage2D(GL_TEXTURE_2D, UiImageAtlas::kLevels, GL_RGBA8, UiImageAtlas::kPage, UiImageAtlas::kPage);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, UiImageAtlas::kLevels - 1);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    glBindTexture(GL_TEXTURE_2D, uiImageTex);
+    const unsigned char* level = s->rgba.data();
+    int w = s->width, h = s->height;
+    for (int k = 0; k < UiImageAtlas::kLevels; ++k) {
+      const int pad = UiImageAtlas::kPad >> k;
+      UiImageAtlas::Pad(level, w, h, pad, padded);
+      glTexSubImage2D(GL_TEXTURE_2D, k, (p->x >> k) - pad, (p->y >> k) - pad, w + 2 * pad, h + 2 * pad, GL_RGBA,
+                      GL_UNSIGNED_BYTE, padded.data());
+      if (k + 1 == UiImageAtlas::kLevels) break;
+      // The levels an image of its own has, so the two look alike at every size.
+      MipImage& next = halved[k & 1];
+      HalveImage(level, w, h, false, next);
+      level = next.rgba.data();
+      w = next.width;
+      h = next.height;
+    }
+  }
+}
+
 void GlesRenderer::Impl::UiPass(const DrawList& list) {
-  uiPlanner.Plan(list, atlas, glm::vec2(targetW, targetH), uiPlan);
+  if (opt.shareUiImages) ShareUiImages(list);
+  uiPlanner.Plan(list, atlas, glm::vec2(targetW, targetH), uiPlan, opt.shareUiImages ? &uiImages : nullptr);
   if (uiPlan.batches.empty()) return;
   UploadGlyphs();  // glyphs first used by this frame's texts
   Stream(GL_ARRAY_BUFFER, uiVbo, uiPlan.vertices);
@@ -729,11 +775,13 @@ void GlesRenderer::Impl::UiPass(const DrawList& list) {
   glActiveTexture(GL_TEXTURE0 + kUnitGlyphs);
   glBindTexture(GL_TEXTURE_2D, glyphTex);
   glActiveTexture(GL_TEXTURE0 + kUnitImage);
+  const int callsBefore = frame.drawCalls;
   for (const UiBatch& b : uiPlan.batches) {
-    glBindTexture(GL_TEXTURE_2D, TextureFor(b.image));
+    glBindTexture(GL_TEXTURE_2D, b.imagePage ? uiImageTex : TextureFor(b.image));
     DrawElements(GL_TRIANGLES, b.indexCount, b.firstIndex);
   }
   glDepthMask(GL_TRUE);
+  frame.uiCalls += frame.drawCalls - callsBefore;
   CheckPass("UI");
 }
 
@@ -810,8 +858,10 @@ void GlesRenderer::Impl::Release() {
   glDeleteVertexArrays(3, vaos);
   GLuint buffers[7] = {mergedVbo, mergedIbo, instanceVbo, billboardVbo, billboardIbo, uiVbo, uiIbo};
   glDeleteBuffers(7, buffers);
-  GLuint texs[2] = {glyphTex, whiteTex};
-  glDeleteTextures(2, texs);
+  GLuint texs[3] = {glyphTex, whiteTex, uiImageTex};
+  glDeleteTextures(3, texs);
+  uiImageTex = 0;
+  uiImages.Clear();
   GLuint fbos[2] = {msFbo, resolveFbo};
   glDeleteFramebuffers(2, fbos);
   sun.Release();
@@ -821,6 +871,7 @@ void GlesRenderer::Impl::Release() {
     glDeleteProgram(l.id);
     l = LitProgram{};
   }
+  framesBegun = 0;
   glDeleteProgram(billboard);
   glDeleteProgram(ui);
   ready = false;
@@ -847,7 +898,9 @@ void GlesRenderer::BeginFrame(int w, int h) {
   Impl& r = *impl_;
   r.frame = RenderStats{};
   r.frameOpen = r.ready && w > 0 && h > 0;
-  if (r.frameOpen) r.EnsureTarget(w, h);
+  if (!r.frameOpen) return;
+  if (r.framesBegun++ == 1) r.BuildPrograms();
+  r.EnsureTarget(w, h);
 }
 
 void GlesRenderer::Submit(const DrawList& list) {
