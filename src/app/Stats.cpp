@@ -71,6 +71,7 @@ void Stats::AddFrame(double seconds, const plat::RenderStats& drawn) {
   ++frameBins_[std::min(static_cast<std::size_t>(ms / kBinMs), kTimeBins - 1)];
   drawCalls_->Add(drawn.drawCalls);
   triangles_->Add(drawn.triangles);
+  if (drawn.drawCalls > busiest_.drawCalls) busiest_ = drawn;
 }
 
 double Stats::FrameMs(double fraction) const {
@@ -96,7 +97,9 @@ std::string Stats::Report() const {
   const CountHistogram none;
   const CountHistogram& calls = drawCalls_ ? *drawCalls_ : none;
   const CountHistogram& triangles = triangles_ ? *triangles_ : none;
-  out += fmt::format("stats: draw calls per frame median {}, max {}\n", calls.Rank(0.5), calls.max());
+  out += fmt::format("stats: draw calls per frame median {}, max {} (shadow {}, mesh {}, particles {}, UI {})\n",
+                     calls.Rank(0.5), calls.max(), busiest_.shadowCalls, busiest_.meshCalls, busiest_.particleCalls,
+                     busiest_.uiCalls);
   out += fmt::format("stats: triangles per frame median {}, max {}\n", triangles.Rank(0.5), triangles.max());
   out += fmt::format("stats: peak resident memory {:.1f} MB\n", static_cast<double>(PeakResidentBytes()) / 1048576.0);
   return out;

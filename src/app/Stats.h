@@ -45,4 +45,5 @@ class Stats {
   double maxMs_ = 0;
   std::optional<CountHistogram> drawCalls_;
   std::optional<CountHistogram> triangles_;
+  plat::RenderStats busiest_;  // the frame of the most draw calls, for its passes
 };

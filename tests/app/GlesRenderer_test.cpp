@@ -342,6 +342,99 @@ TEST_F(GlesRender, ImagesAreDrawnTopRowFirstAndTextsHaveTheirOutline) {
   EXPECT_GT(black, 1000) << "its dark outline";
 }
 
+// Small images drawn from the shared page look as they do from textures of their own, at their
+// size, shrunk (the smaller levels) and grown, with soft shadows reaching past their edge, and the
+// whole UI is then one draw.
+TEST_F(GlesRender, ImagesFromTheSharedPageLookAsFromTheirOwnTextures) {
+  list.camera.valid = false;
+  // Hard edges, stripes and see-through corners: what filtering and the levels would smear.
+  auto pattern = [&](int w, int h, int seed) {
+    auto s = std::make_shared<plat::Sprite>();
+    s->name = "pattern" + std::to_string(seed);
+    s->width = w;
+    s->height = h;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const bool stripe = ((x / (2 + seed)) + (y / 3)) % 2 == 0;
+        const bool corner = (x < w / 8 && y < h / 8) || (x >= w - w / 8 && y >= h - h / 8);
+        s->rgba.insert(s->rgba.end(), {static_cast<unsigned char>(stripe ? 250 : 20 + seed * 40),
+                                       static_cast<unsigned char>(x * 255 / w), static_cast<unsigned char>(y * 255 / h),
+                                       static_cast<unsigned char>(corner ? 0 : (y == 0 || x == 0) ? 128 : 255)});
+      }
+    return store.AddTexture(s);
+  };
+  const plat::TextureId ids[] = {pattern(64, 64, 0), pattern(128, 32, 1), pattern(256, 256, 2), pattern(64, 128, 3)};
+  struct Draw {
+    int image;
+    glm::vec2 at;
+    float scale;
+    bool shadow;
+  };
+  const Draw draws[] = {{0, {10, 10}, 1.0f, false},  {1, {100, 10}, 1.0f, true},   {2, {10, 100}, 0.6f, false},
+                        {3, {200, 100}, 0.3f, true}, {0, {250, 100}, 1.7f, false}, {2, {10, 300}, 0.23f, false},
+                        {1, {100, 300}, 2.3f, true}, {3, {10, 420}, 0.6f, false}};
+  for (const Draw& d : draws) {
+    const plat::Sprite* s = store.Texture(ids[d.image]);
+    UiDraw q = Quad(d.at, d.at + glm::vec2(s->width, s->height) * d.scale, glm::vec4(1), 4.0f);
+    q.texture = ids[d.image];
+    if (d.shadow) {
+      q.shadowColor = {0, 0, 0, 0.6f};
+      q.shadowOffset = {4, -4};
+      q.shadowBlur = 12;
+    }
+    list.ui.push_back(q);
+  }
+  list.ui.push_back(Label("42", {300, 300}, {440, 360}, 40, {1, 1, 1, 1}));
+
+  const Image shared = Render();
+  EXPECT_EQ(renderer->LastFrameStats().uiCalls, 1);
+  plat::GlesRenderer::Options o;
+  o.presentToWindow = false;
+  o.finishFrames = true;
+  o.store = &store;
+  o.shareUiImages = false;
+  renderer = std::make_unique<plat::GlesRenderer>(o);
+  std::string error;
+  ASSERT_TRUE(renderer->Init(error)) << error;
+  const Image own = Render();
+  EXPECT_GT(renderer->LastFrameStats().uiCalls, 4);
+  ASSERT_EQ(shared.rgba.size(), own.rgba.size());
+  int worst = 0, off = 0;
+  for (std::size_t i = 0; i < own.rgba.size(); ++i) {
+    const int d = std::abs(int(shared.rgba[i]) - int(own.rgba[i]));
+    worst = std::max(worst, d);
+    off += d > 2;
+  }
+  Keep(shared, "page-images");
+  Keep(own, "own-images");
+  EXPECT_LE(worst, 3) << off << " channels differ by more than 2";
+}
+
+// Drawn much smaller than it is, an image reads its smaller levels: they must be there (a texture
+// without them samples black) and the right way up.
+TEST_F(GlesRender, ImagesDrawnSmallKeepTheirColoursInPlace) {
+  list.camera.valid = false;
+  auto sprite = std::make_shared<plat::Sprite>();
+  sprite->name = "halves";
+  sprite->width = 64;
+  sprite->height = 63;  // odd: its levels spread rows over two
+  for (int y = 0; y < sprite->height; ++y)
+    for (int x = 0; x < sprite->width; ++x) {
+      const bool top = y < 31;
+      sprite->rgba.insert(sprite->rgba.end(), {static_cast<unsigned char>(top ? 255 : 0), 0,
+                                               static_cast<unsigned char>(top ? 0 : 255), 255});
+    }
+  list.ui.push_back(Quad({10, 10}, {18, 18}, glm::vec4(1)));
+  list.ui.back().texture = store.AddTexture(sprite);
+  const Image img = Render();
+  Keep(img, "image-small");
+  const glm::ivec3 top = img.At(14, 17), bottom = img.At(14, 10);
+  EXPECT_GT(top.x, 150) << "red at the top";
+  EXPECT_LT(top.z, 100);
+  EXPECT_GT(bottom.z, 150) << "blue at the bottom";
+  EXPECT_LT(bottom.x, 100);
+}
+
 TEST_F(GlesRender, ParticlesAddLightAndWorldTextsFaceTheCamera) {
   SetCamera({0, 0, -5}, {0, 0, 0});
   list.clearColor = {0.1f, 0.1f, 0.1f, 1};

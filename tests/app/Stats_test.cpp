@@ -76,3 +76,23 @@ TEST(Stats, DrawCallsAreCountedExactlyAndTrianglesWithinAPercent) {
   EXPECT_NEAR(static_cast<double>(triangles.Rank(0.5)), ExactRank(t, 0.5), ExactRank(t, 0.5) * 0.01);
   EXPECT_EQ(triangles.max(), 1000 + 4999 * 977);
 }
+
+// The report names the passes of the frame that drew the most, so a regression in the maximum
+// points at the pass that made it; the first frame of that count is the one reported.
+TEST(Stats, TheBusiestFrameIsReportedWithItsPasses) {
+  Stats stats(true);
+  auto frame = [](int shadow, int mesh, int particles, int ui) {
+    plat::RenderStats s;
+    s.shadowCalls = shadow;
+    s.meshCalls = mesh;
+    s.particleCalls = particles;
+    s.uiCalls = ui;
+    s.drawCalls = shadow + mesh + particles + ui;
+    return s;
+  };
+  stats.AddFrame(0.01, frame(3, 3, 1, 2));
+  stats.AddFrame(0.01, frame(4, 4, 0, 9));
+  stats.AddFrame(0.01, frame(10, 5, 1, 1));  // as many calls, later
+  stats.AddFrame(0.01, frame(1, 1, 0, 1));
+  EXPECT_NE(stats.Report().find("max 17 (shadow 4, mesh 4, particles 0, UI 9)"), std::string::npos) << stats.Report();
+}

@@ -30,6 +30,7 @@ class GlesRenderer final : public Renderer {
     std::string fontFile;         // empty: the UI font of the build
     std::string atlasCacheFile;   // where the built glyph atlas is kept; empty: built every start
     RenderStore* store = nullptr; // null: RenderStore::Main()
+    bool shareUiImages = true;    // small UI images drawn from one shared page (fewer draws)
   };
 
   GlesRenderer();

@@ -200,6 +200,7 @@ layout(location = 3) in vec4 aShape;
 layout(location = 4) in vec4 aFill;
 layout(location = 5) in vec4 aColor;
 layout(location = 6) in vec4 aOutline;
+layout(location = 7) in vec4 aClip;
 uniform vec2 uToClip;  // 2 / target size
 out vec2 vLocal;
 out vec2 vUv;
@@ -207,6 +208,7 @@ out vec4 vColor;
 flat out vec4 vShape;
 flat out vec4 vFill;
 flat out vec4 vOutline;
+flat out vec4 vClip;
 void main() {
   vLocal = aLocal;
   vUv = aUv;
@@ -214,6 +216,7 @@ void main() {
   vShape = aShape;
   vFill = aFill;
   vOutline = aOutline;
+  vClip = aClip;
   gl_Position = vec4(aPosition * uToClip - 1.0, 0.0, 1.0);
 }
 )";
@@ -229,6 +232,7 @@ in vec4 vColor;
 flat in vec4 vShape;
 flat in vec4 vFill;
 flat in vec4 vOutline;
+flat in vec4 vClip;
 uniform sampler2D uGlyphs;
 uniform sampler2D uImage;
 layout(location = 0) out vec4 oColor;
@@ -239,6 +243,8 @@ float RoundBox(vec2 p, vec2 halfSize, float r) {
 }
 
 void main() {
+  // Before any branch: the level of detail of the unclamped uv, as a texture of its own has it.
+  vec2 uvDx = dFdx(vUv), uvDy = dFdy(vUv);
   int kind = int(vFill.x + 0.5);
   if (kind == 2) {
     float d = texture(uGlyphs, vLocal).r;
@@ -266,7 +272,8 @@ void main() {
     if (turn > amount * 6.2831853) a = 0.0;
   }
   vec4 c = vColor;
-  if (kind == 1) c *= texture(uImage, vUv);
+  // Images on a shared page stop at their own edge, as a clamped texture of their own does.
+  if (kind == 1) c *= textureGrad(uImage, clamp(vUv, vClip.xy, vClip.zw), uvDx, uvDy);
   c.a *= a;
   if (c.a <= 0.002) discard;
   oColor = c;

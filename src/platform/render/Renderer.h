@@ -11,6 +11,8 @@ namespace plat {
 struct RenderStats {
   int drawCalls = 0;
   std::int64_t triangles = 0;
+  // The draw calls by pass; they add up to drawCalls.
+  int shadowCalls = 0, meshCalls = 0, particleCalls = 0, uiCalls = 0;
 };
 
 // A drawing back end. The same interface serves the GLES renderer of every front end and the
