@@ -467,3 +467,57 @@ TEST_F(GlesRender, ParticlesAddLightAndWorldTextsFaceTheCamera) {
     for (int x = t.x - 60; x < t.x + 60; ++x) yellow += Near(img.At(x, y), income.color, 30);
   EXPECT_GT(yellow, 200);
 }
+
+TEST_F(GlesRender, EdgesAreSmoothedByTheFilterOrByMultisamplingWhileFacesAndTheUiKeepTheirPixels) {
+  if (renderer->deviceName().find("llvmpipe") != std::string::npos) {
+    EXPECT_EQ(renderer->samples(), 0) << "a software renderer shades every sample";
+    EXPECT_TRUE(renderer->edgeFilter());
+  }
+  // A card turned a little about the view axis: its edges cross the pixels at every phase.
+  SetCamera({0, 0, -8}, {0, 0, 0});
+  list.clearColor = {0.05f, 0.05f, 0.08f, 1};
+  list.meshes.push_back({store.AddMesh(Card({1, 1, 1, 1}, false, false)),
+                         glm::rotate(glm::mat4(1), glm::radians(17.0f), glm::vec3(0, 0, 1)), glm::vec4(1), false});
+  const glm::vec4 badge(0.9f, 0.3f, 0.2f, 1.0f);
+  list.ui.push_back(Quad({20, 20}, {120, 90}, badge, 12.0f));
+
+  struct Mode {
+    const char* name;
+    int samples;
+    bool filter, smooth;
+  };
+  std::vector<Image> images;
+  for (const Mode m : {Mode{"hard", 0, false, false}, Mode{"filter", 0, true, true}, Mode{"multisample", 4, true, true}}) {
+    plat::GlesRenderer::Options o;
+    o.presentToWindow = false;
+    o.finishFrames = true;
+    o.store = &store;
+    o.samples = m.samples;
+    o.edgeFilter = m.filter;
+    renderer = std::make_unique<plat::GlesRenderer>(o);
+    std::string error;
+    ASSERT_TRUE(renderer->Init(error)) << error;
+    images.push_back(Render());
+    Keep(images.back(), std::string("edges-") + m.name);
+    const Image& img = images.back();
+    // Between the card's colour and the background's, a fifth of the way from either.
+    const int bg = img.At(5, kH / 2).x, card = img.At(kW / 2, kH / 2).x;
+    ASSERT_GT(card - bg, 100) << m.name;
+    int between = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const int v = img.At(x, y).x;
+        between += v > bg + (card - bg) / 5 && v < card - (card - bg) / 5;
+      }
+    if (m.smooth) EXPECT_GT(between, 300) << m.name << ": the card's outline is about 1,000 pixels long";
+    else EXPECT_LT(between, 60) << m.name;
+    if (m.samples > 1 && renderer->samples() == 0) ADD_FAILURE() << "multisampling was refused";
+  }
+  // The filter leaves the inside of a face and the UI, drawn after it, as they are.
+  const Image &hard = images[0], &filtered = images[1];
+  EXPECT_EQ(hard.At(kW / 2, kH / 2), filtered.At(kW / 2, kH / 2));
+  int changed = 0;
+  for (int y = 20; y < 90; ++y)
+    for (int x = 20; x < 120; ++x) changed += hard.At(x, y) != filtered.At(x, y);
+  EXPECT_EQ(changed, 0) << "the UI is drawn sharp over the filtered view";
+}

@@ -19,6 +19,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "platform/gles/FrameTargets.h"
 #include "platform/gles/GlesProgram.h"
 #include "platform/gles/GlesShaders.h"
 #include "platform/gles/GlyphAtlas.h"
@@ -85,6 +86,14 @@ void ConstantInstance() {
   glVertexAttrib4f(kTint, 1, 1, 1, 1);
 }
 
+// Mesa's llvmpipe and softpipe, Google's SwiftShader (also behind ANGLE in browsers), and the
+// Windows and Apple software fallbacks.
+bool IsSoftwareRenderer(const std::string& device) {
+  for (const char* name : {"llvmpipe", "softpipe", "SwiftShader", "Software", "software"})
+    if (device.find(name) != std::string::npos) return true;
+  return false;
+}
+
 void* IndexOffset(std::uint32_t first) { return reinterpret_cast<void*>(static_cast<std::size_t>(first) * 4); }
 
 template <class T>
@@ -131,9 +140,9 @@ struct GlesRenderer::Impl {
   GLuint glyphTex = 0, whiteTex = 0;
   SunShadow sun;
 
-  // Frame targets: multisampled (when offered) resolved into a plain one.
-  GLuint msFbo = 0, msColor = 0, msDepth = 0, resolveFbo = 0, resolveColor = 0, resolveDepth = 0;
+  FrameTargets targets;
   int targetW = 0, targetH = 0, samples = 0;
+  bool edgeFilter = false;
   bool frameOpen = false, frameDrawn = false;
 
   struct GpuMesh {
@@ -235,6 +244,7 @@ bool GlesRenderer::Impl::Init(std::string& error) {
   }
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   device = std::string(renderer ? renderer : "?") + " | " + version;
+  if (!opt.deviceHint.empty()) device += " | " + opt.deviceHint;
 
   const GLuint shadow = LinkProgram(shaders::kShadowVertex, shaders::kShadowFragment, "shadow", error);
   if (shadow) sun.Init(shadow, opt.shadowMapSize);
@@ -334,10 +344,16 @@ bool GlesRenderer::Impl::Init(std::string& error) {
   int y0 = 0, y1 = 0;
   atlas.TakeDirtyRows(y0, y1);
 
+  if (!targets.Init(error)) return false;
   GLint maxSamples = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-  samples = std::clamp(opt.samples, 0, static_cast<int>(maxSamples));
+  // A software renderer shades every sample of a multisampled target: it smooths edges with the
+  // filter instead, at a fraction of the cost. Hardware multisamples.
+  const bool software = IsSoftwareRenderer(device);
+  const int wanted = opt.samples >= 0 ? opt.samples : software ? 0 : 4;
+  samples = std::clamp(wanted, 0, static_cast<int>(maxSamples));
   if (samples < 2) samples = 0;
+  edgeFilter = samples == 0 && opt.edgeFilter;
   seenRevision = store->revision();
   Check("setup");
   ready = true;
@@ -345,53 +361,11 @@ bool GlesRenderer::Impl::Init(std::string& error) {
 }
 
 void GlesRenderer::Impl::EnsureTarget(int w, int h) {
-  if (w == targetW && h == targetH && resolveFbo) return;
-  GLuint fbos[2] = {msFbo, resolveFbo};
-  GLuint rbs[4] = {msColor, msDepth, resolveColor, resolveDepth};
-  glDeleteFramebuffers(2, fbos);
-  glDeleteRenderbuffers(4, rbs);
-  msFbo = msColor = msDepth = resolveFbo = resolveColor = resolveDepth = 0;
+  if (w == targetW && h == targetH && targets.ready()) return;
+  targets.Ensure(w, h, samples, edgeFilter);
   targetW = w;
   targetH = h;
-
-  auto renderbuffer = [&](GLenum format, int s) {
-    GLuint rb = 0;
-    glGenRenderbuffers(1, &rb);
-    glBindRenderbuffer(GL_RENDERBUFFER, rb);
-    if (s > 0) glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, format, w, h);
-    else glRenderbufferStorage(GL_RENDERBUFFER, format, w, h);
-    return rb;
-  };
-  glGenFramebuffers(1, &resolveFbo);
-  glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
-  resolveColor = renderbuffer(GL_RGBA8, 0);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor);
-  if (samples > 0) {
-    glGenFramebuffers(1, &msFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, msFbo);
-    msColor = renderbuffer(GL_RGBA8, samples);
-    msDepth = renderbuffer(GL_DEPTH_COMPONENT24, samples);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepth);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-      Log::Warning("multisampling is not available at this size; drawing without it");
-      glDeleteFramebuffers(1, &msFbo);
-      GLuint dead[2] = {msColor, msDepth};
-      glDeleteRenderbuffers(2, dead);
-      msFbo = msColor = msDepth = 0;
-      samples = 0;
-    }
-  }
-  if (samples == 0) {
-    glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
-    resolveDepth = renderbuffer(GL_DEPTH_COMPONENT24, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, resolveDepth);
-  }
-  glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-    Log::Error("the frame target of " + std::to_string(w) + "x" + std::to_string(h) + " pixels is not complete");
-  glBindRenderbuffer(GL_RENDERBUFFER, 0);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  samples = targets.samples();
   frameDrawn = false;
 }
 
@@ -788,7 +762,6 @@ void GlesRenderer::Impl::UiPass(const DrawList& list) {
 
 void GlesRenderer::Impl::Submit(const DrawList& list) {
   DropStale();
-  const GLuint target = msFbo ? msFbo : resolveFbo;
   bool shadowsOn = false;
   glm::mat4 shadowMatrix(1.0f);
   float normalOffset = 0.0f, penumbra = 0.0f;
@@ -811,7 +784,8 @@ void GlesRenderer::Impl::Submit(const DrawList& list) {
     shadowsOn = ShadowPass(shadowMatrix, normalOffset, penumbra);
   }
 
-  glBindFramebuffer(GL_FRAMEBUFFER, target);
+  // A frame with no view (the loading screen) is drawn straight into the UI's target.
+  glBindFramebuffer(GL_FRAMEBUFFER, view3d ? targets.view() : targets.ui());
   glViewport(0, 0, targetW, targetH);
   glDepthMask(GL_TRUE);
   glClearColor(list.clearColor.r, list.clearColor.g, list.clearColor.b, 1.0f);
@@ -820,6 +794,8 @@ void GlesRenderer::Impl::Submit(const DrawList& list) {
   if (view3d) {
     MeshPass(list, shadowsOn, shadowMatrix, normalOffset, penumbra);
     BillboardPass(list);
+    targets.FinishView();
+    glBindFramebuffer(GL_FRAMEBUFFER, targets.ui());
   }
   UiPass(list);
   glBindVertexArray(0);
@@ -827,16 +803,9 @@ void GlesRenderer::Impl::Submit(const DrawList& list) {
 }
 
 void GlesRenderer::Impl::EndFrame() {
-  if (msFbo) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
-    glBlitFramebuffer(0, 0, targetW, targetH, 0, 0, targetW, targetH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    // Tiled GPUs need not write the samples back to memory.
-    const GLenum attachments[2] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT};
-    glInvalidateFramebuffer(GL_READ_FRAMEBUFFER, 2, attachments);
-  }
+  targets.Resolve();
   if (opt.presentToWindow) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, targets.final());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, targetW, targetH, 0, 0, targetW, targetH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   }
@@ -867,11 +836,9 @@ void GlesRenderer::Impl::Release() {
   glDeleteTextures(3, texs);
   uiImageTex = 0;
   uiImages.Clear();
-  GLuint fbos[2] = {msFbo, resolveFbo};
-  glDeleteFramebuffers(2, fbos);
   sun.Release();
-  GLuint rbs[4] = {msColor, msDepth, resolveColor, resolveDepth};
-  glDeleteRenderbuffers(4, rbs);
+  targets.Release();
+  targetW = targetH = 0;
   for (LitProgram& l : lits) {
     glDeleteProgram(l.id);
     l = LitProgram{};
@@ -924,12 +891,12 @@ RenderStats GlesRenderer::LastFrameStats() const { return impl_->last; }
 
 bool GlesRenderer::ReadPixels(int& width, int& height, std::vector<unsigned char>& rgba) {
   Impl& r = *impl_;
-  if (!r.ready || !r.frameDrawn || !r.resolveFbo) return false;
+  if (!r.ready || !r.frameDrawn || !r.targets.ready()) return false;
   width = r.targetW;
   height = r.targetH;
   const std::size_t row = static_cast<std::size_t>(width) * 4;
   rgba.resize(row * static_cast<std::size_t>(height));
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, r.resolveFbo);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, r.targets.final());
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   r.Check("read-back");
@@ -947,6 +914,9 @@ bool GlesRenderer::ReadPixels(int& width, int& height, std::vector<unsigned char
 
 int GlesRenderer::glErrorCount() const { return impl_->errorCount; }
 int GlesRenderer::samples() const { return impl_->samples; }
+bool GlesRenderer::edgeFilter() const {
+  return impl_->targets.ready() ? impl_->targets.edgeFilter() : impl_->edgeFilter;
+}
 std::string GlesRenderer::deviceName() const { return impl_->device; }
 
 }  // namespace plat
