@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -249,8 +250,10 @@ BENCHMARK(BM_BusyTreatmentFrame_Moving)
     ->Args({0, 0})
     ->Unit(benchmark::kMillisecond);
 
-// The batching alone: what a frame costs the CPU before GL sees it.
-void BM_BusyTreatmentFrame_Planning(benchmark::State& state) {
+// The batching alone: what a frame costs the CPU before GL sees it; all standing (the merged
+// stream is kept whole), and with the customer and the hand moving (their pieces are merged
+// again, the others copied).
+void BusyTreatmentPlanning(benchmark::State& state, bool moving) {
   BusyFrame frame;
   std::vector<std::unique_ptr<plat::PackedMesh>> packed;
   std::vector<plat::PlanMesh> meshes;
@@ -267,17 +270,27 @@ void BM_BusyTreatmentFrame_Planning(benchmark::State& state) {
   atlas.Load(plat::GlyphAtlas::DefaultFontFile(), error);
   plat::UiPlanner ui;
   plat::UiPlan uiPlan;
+  int n = 0;
+  std::chrono::steady_clock::duration scene{};
   for (auto _ : state) {
+    if (moving) frame.Move(n++);
+    const auto start = std::chrono::steady_clock::now();
     planner.Plan(frame.list, meshes, 200, plan);
+    scene += std::chrono::steady_clock::now() - start;
     plat::PlanBillboards(frame.list, billboards);
     ui.Plan(frame.list, atlas, glm::vec2(kW, kH), uiPlan);
     benchmark::DoNotOptimize(plan.vertices.data());
     benchmark::DoNotOptimize(uiPlan.vertices.data());
   }
+  state.counters["scene_plan_us"] = std::chrono::duration<double, std::micro>(scene).count() /
+                                    static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
   state.counters["merged_vertices"] = static_cast<double>(plan.vertices.size());
   state.counters["ui_vertices"] = static_cast<double>(uiPlan.vertices.size());
 }
+void BM_BusyTreatmentFrame_Planning(benchmark::State& state) { BusyTreatmentPlanning(state, false); }
+void BM_BusyTreatmentFrame_PlanningMoving(benchmark::State& state) { BusyTreatmentPlanning(state, true); }
 BENCHMARK(BM_BusyTreatmentFrame_Planning)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BusyTreatmentFrame_PlanningMoving)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 BENCHMARK_MAIN();

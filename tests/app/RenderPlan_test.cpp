@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
 #include <memory>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -442,4 +445,71 @@ TEST(UiImagePage, TheRingCopiesTheEdgeTexelsOutwards) {
                           {30, 30, 30, 41, 41, 41}, {30, 30, 30, 41, 41, 41}, {30, 30, 30, 41, 41, 41}};
   for (int y = 0; y < 6; ++y)
     for (int x = 0; x < 6; ++x) EXPECT_EQ(out[(y * 6 + x) * 4], want[y][x]) << x << "," << y;
+}
+
+namespace {
+// The merged stream as bytes, to compare a kept plan with one made from scratch.
+bool SameStream(const plat::ScenePlan& a, const plat::ScenePlan& b) {
+  return a.vertices.size() == b.vertices.size() && a.indices == b.indices &&
+         std::memcmp(a.vertices.data(), b.vertices.data(), a.vertices.size() * sizeof(plat::PackedVertex)) == 0 &&
+         a.singleSided.first == b.singleSided.first && a.singleSided.count == b.singleSided.count &&
+         a.doubleSided.count == b.doubleSided.count && a.seeThrough.count == b.seeThrough.count &&
+         a.casters.first == b.casters.first && a.casters.count == b.casters.count &&
+         a.stillCasters.first == b.stillCasters.first && a.stillCasters.count == b.stillCasters.count;
+}
+}  // namespace
+
+// The planner keeps its merged stream while nothing in it changes, and copies the pieces that
+// did not change into a new one: either way the stream is the one written whole, by a planner
+// of the same history into a new plan each frame.
+TEST_F(Planning, AKeptMergedStreamIsTheOneMadeFromScratch) {
+  const int a = Add(*Triangles(5, {0.8f, 0.2f, 0.2f, 1}));
+  const int b = Add(*Triangles(7, {0.2f, 0.8f, 0.2f, 1}));
+  Draw(a, {0, 0, 1});
+  Draw(b, {1, 0, 2});
+  Draw(a, {2, 0, 3}, false);
+  Draw(b, {0, 1, 4}, true, {1, 1, 1, 0.5f});
+  struct Case {
+    const char* what;
+    std::function<void(DrawList&)> change;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"nothing changes", [](DrawList&) {}, true},
+      {"nothing changes again", [](DrawList&) {}, true},
+      {"a piece moves", [](DrawList& l) { l.meshes[1].world = glm::translate(l.meshes[1].world, {0, 0.5f, 0}); }, false},
+      {"it stays", [](DrawList&) {}, true},
+      {"a tint changes", [](DrawList& l) { l.meshes[0].tint = {0.5f, 1, 1, 1}; }, false},
+      {"a see-through piece fades", [](DrawList& l) { l.meshes[3].tint.a = 0.25f; }, false},
+      {"a piece stops casting", [](DrawList& l) { l.meshes[1].castsShadow = false; }, false},
+      {"a piece's mesh is another", [](DrawList& l) { l.meshes[2].mesh = l.meshes[1].mesh; }, false},
+      {"the camera turns the order round", [](DrawList& l) { l.camera.position = {0, 0, 10}; }, false},
+      {"a piece is taken away", [](DrawList& l) { l.meshes.pop_back(); }, false},
+      {"nothing changes at the end", [](DrawList&) {}, true},
+  };
+  plat::ScenePlanner reference;
+  auto whole = [&] {
+    plat::ScenePlan p;
+    reference.Plan(list, meshes, static_cast<int>(packed.size()), p);
+    return p;
+  };
+  // Enough frames first for the casters to count as still, and once more for the stream to settle.
+  for (int f = 0; f <= plat::ScenePlanner::kStillFrames; ++f) {
+    Plan();
+    whole();
+  }
+  for (const Case& c : cases) {
+    c.change(list);
+    if (c.what == std::string("a piece's mesh is another")) meshes[2] = meshes[1];
+    if (list.meshes.size() < meshes.size()) meshes.pop_back();
+    const std::uint64_t before = plan.mergedRevision;
+    Plan();
+    EXPECT_TRUE(SameStream(plan, whole())) << c.what;
+    EXPECT_EQ(plan.mergedRevision == before, c.kept) << c.what;
+  }
+  // A plan the planner did not write last is written whole.
+  plat::ScenePlan other;
+  other.mergedRevision = plan.mergedRevision;
+  planner.Plan(list, meshes, static_cast<int>(packed.size()), other);
+  EXPECT_TRUE(SameStream(plan, other));
 }

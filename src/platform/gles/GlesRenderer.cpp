@@ -134,6 +134,7 @@ struct GlesRenderer::Impl {
   GLint billboardViewProj = -1, billboardImage = -1, uiToClip = -1, uiGlyphs = -1, uiImage = -1;
 
   GLuint mergedVao = 0, mergedVbo = 0, mergedIbo = 0, instanceVbo = 0;
+  std::uint64_t mergedUploaded = 0;  // the plan's merged revision the buffers hold
   GLuint billboardVao = 0, billboardVbo = 0, billboardIbo = 0;
   GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
   GLuint glyphTex = 0, whiteTex = 0;
@@ -773,10 +774,13 @@ void GlesRenderer::Impl::Submit(const DrawList& list) {
     for (PlanMesh& pm : planMeshes) pm.packed = pm.slot >= 0 ? &meshes[pm.slot].packed : nullptr;
     planner.Plan(list, planMeshes, static_cast<int>(meshes.size()), plan);
     Stream(GL_ARRAY_BUFFER, instanceVbo, plan.instances);
-    Stream(GL_ARRAY_BUFFER, mergedVbo, plan.vertices);
-    glBindVertexArray(mergedVao);
-    Stream(GL_ELEMENT_ARRAY_BUFFER, mergedIbo, plan.indices);
-    glBindVertexArray(0);
+    if (plan.mergedRevision != mergedUploaded) {  // an unchanged stream is in its buffers already
+      mergedUploaded = plan.mergedRevision;
+      Stream(GL_ARRAY_BUFFER, mergedVbo, plan.vertices);
+      glBindVertexArray(mergedVao);
+      Stream(GL_ELEMENT_ARRAY_BUFFER, mergedIbo, plan.indices);
+      glBindVertexArray(0);
+    }
     shadowsOn = ShadowPass(shadowMatrix, normalOffset, penumbra);
   }
 
@@ -827,6 +831,7 @@ void GlesRenderer::Impl::Release() {
   glDeleteVertexArrays(3, vaos);
   GLuint buffers[7] = {mergedVbo, mergedIbo, instanceVbo, billboardVbo, billboardIbo, uiVbo, uiIbo};
   glDeleteBuffers(7, buffers);
+  mergedUploaded = 0;
   GLuint texs[3] = {glyphTex, whiteTex, uiImageTex};
   glDeleteTextures(3, texs);
   uiImageTex = 0;

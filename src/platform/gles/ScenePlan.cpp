@@ -49,15 +49,17 @@ std::uint64_t Mix(std::uint64_t h, std::uint32_t v) {
   return h * 0xff51afd7ed558ccdull;
 }
 
-std::uint64_t HashCaster(MeshId mesh, const glm::mat4& world) {
-  std::uint64_t h = Mix(Mix(0, mesh.index), mesh.generation);
-  const float* f = &world[0][0];
-  for (int i = 0; i < 16; ++i) {
+std::uint64_t MixFloats(std::uint64_t h, const float* f, int n) {
+  for (int i = 0; i < n; ++i) {
     std::uint32_t bits;
     std::memcpy(&bits, f + i, 4);
     h = Mix(h, bits);
   }
   return h;
+}
+
+std::uint64_t HashCaster(MeshId mesh, const glm::mat4& world) {
+  return MixFloats(Mix(Mix(0, mesh.index), mesh.generation), &world[0][0], 16);
 }
 
 bool ByHash(const CasterKey& a, const CasterKey& b) { return a.hash < b.hash; }
@@ -134,27 +136,43 @@ void PackMesh(const MeshData& mesh, PackedMesh& out) {
   out.boundsMax = hi;
 }
 
-void ScenePlanner::Append(const DrawList& list, const std::vector<PlanMesh>& meshes, const Ref& r, ScenePlan& out) {
+const ScenePlanner::Member* ScenePlanner::Previous(const Member& m) const {
+  auto it = std::lower_bound(lastByHash_.begin(), lastByHash_.end(), m.hash,
+                             [&](std::uint32_t i, std::uint64_t h) { return lastMembers_[i].hash < h; });
+  for (; it != lastByHash_.end() && lastMembers_[*it].hash == m.hash; ++it)
+    if (lastMembers_[*it].Same(m)) return &lastMembers_[*it];
+  return nullptr;
+}
+
+void ScenePlanner::Append(const DrawList& list, const std::vector<PlanMesh>& meshes, const Ref& r, Member& member,
+                          ScenePlan& out) {
   const MeshDraw& d = list.meshes[r.draw];
   const PackedMesh& mesh = *meshes[r.draw].packed;
   const MeshPart& part = mesh.parts[r.part];
   const glm::mat4& m = d.world;
-  const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(m)));
-  const bool tinted = d.tint != glm::vec4(1.0f);
   const auto base = static_cast<std::uint32_t>(out.vertices.size());
+  member.firstVertex = base;
   out.vertices.resize(base + part.vertexCount);
-  const PackedVertex* src = mesh.vertices.data() + part.firstVertex;
   PackedVertex* dst = out.vertices.data() + base;
-  for (std::uint32_t v = 0; v < part.vertexCount; ++v) {
-    PackedVertex pv = src[v];
-    pv.position = glm::vec3(m[0]) * pv.position.x + glm::vec3(m[1]) * pv.position.y + glm::vec3(m[2]) * pv.position.z +
-                  glm::vec3(m[3]);
-    PackNormal(normalMatrix * UnpackNormal(pv.normal), pv.normal);
-    if (tinted) {
-      for (int i = 0; i < 4; ++i) pv.color[i] = ToUnorm8(static_cast<float>(pv.color[i]) * (1.0f / 255.0f) * d.tint[i]);
-      for (int i = 0; i < 3; ++i) pv.emissive[i] = ToUnorm8(static_cast<float>(pv.emissive[i]) * (1.0f / 255.0f) * d.tint.a);
+  const Member* before = Previous(member);
+  if (before) {
+    std::memcpy(static_cast<void*>(dst), lastVertices_.data() + before->firstVertex, part.vertexCount * sizeof(PackedVertex));
+  } else {
+    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(m)));
+    const bool tinted = d.tint != glm::vec4(1.0f);
+    const PackedVertex* src = mesh.vertices.data() + part.firstVertex;
+    for (std::uint32_t v = 0; v < part.vertexCount; ++v) {
+      PackedVertex pv = src[v];
+      pv.position = glm::vec3(m[0]) * pv.position.x + glm::vec3(m[1]) * pv.position.y +
+                    glm::vec3(m[2]) * pv.position.z + glm::vec3(m[3]);
+      PackNormal(normalMatrix * UnpackNormal(pv.normal), pv.normal);
+      if (tinted) {
+        for (int i = 0; i < 4; ++i) pv.color[i] = ToUnorm8(static_cast<float>(pv.color[i]) * (1.0f / 255.0f) * d.tint[i]);
+        for (int i = 0; i < 3; ++i)
+          pv.emissive[i] = ToUnorm8(static_cast<float>(pv.emissive[i]) * (1.0f / 255.0f) * d.tint.a);
+      }
+      dst[v] = pv;
     }
-    dst[v] = pv;
   }
   const std::size_t at = out.indices.size();
   out.indices.resize(at + part.indexCount);
@@ -172,12 +190,57 @@ int ScenePlanner::FramesStill(const CasterKey& key) const {
   return 0;
 }
 
+// The merged stream, bucket after bucket, so each pass draws one contiguous range. Opaque pieces
+// go near to far, so the depth test spares the shading of what lies behind them. When every
+// piece is the one the last stream held at that place, that stream is kept as it is.
+void ScenePlanner::Merge(const DrawList& list, const std::vector<PlanMesh>& meshes, ScenePlan& out) {
+  auto nearFirst = [](const Ref& a, const Ref& b) { return a.distance < b.distance; };
+  auto farFirst = [](const Ref& a, const Ref& b) { return a.distance > b.distance; };
+  for (int b = 0; b < 6; ++b) std::stable_sort(buckets_[b].begin(), buckets_[b].end(), nearFirst);
+  std::stable_sort(buckets_[6].begin(), buckets_[6].end(), farFirst);
+  // Where each bucket starts: a piece may change bucket (start or stop casting, become still)
+  // and leave the stream's order as it was.
+  members_.clear();
+  std::uint32_t indexCount = 0;
+  for (int b = 0; b < 7; ++b) {
+    marks_[b] = indexCount;
+    for (const Ref& r : buckets_[b]) {
+      const MeshDraw& d = list.meshes[r.draw];
+      Member m{d.mesh, r.part, d.world, d.tint};
+      m.hash = Mix(MixFloats(HashCaster(d.mesh, d.world), &d.tint[0], 4), r.part);
+      members_.push_back(m);
+      indexCount += meshes[r.draw].packed->parts[r.part].indexCount;
+    }
+  }
+  marks_[7] = indexCount;
+  // The last stream is only known while `out` holds it untouched.
+  const bool haveLast = lastOut_ == &out && out.mergedRevision == revision_ && revision_ != 0;
+  if (haveLast && members_.size() == lastMembers_.size() &&
+      std::equal(members_.begin(), members_.end(), lastMembers_.begin(),
+                 [](const Member& a, const Member& b) { return a.Same(b); }))
+    return;
+
+  lastByHash_.clear();
+  if (haveLast) {
+    out.vertices.swap(lastVertices_);
+    for (std::uint32_t i = 0; i < lastMembers_.size(); ++i) lastByHash_.push_back(i);
+    std::sort(lastByHash_.begin(), lastByHash_.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return lastMembers_[a].hash < lastMembers_[b].hash; });
+  }
+  out.vertices.clear();
+  out.indices.clear();
+  std::size_t k = 0;
+  for (const auto& bucket : buckets_)
+    for (const Ref& r : bucket) Append(list, meshes, r, members_[k++], out);
+  members_.swap(lastMembers_);
+  out.mergedRevision = ++revision_;
+  lastOut_ = &out;
+}
+
 void ScenePlanner::Plan(const DrawList& list, const std::vector<PlanMesh>& meshes, int slotCount, ScenePlan& out) {
   out.instances.clear();
   out.opaque.clear();
   out.transparent.clear();
-  out.vertices.clear();
-  out.indices.clear();
   out.singleSided = out.doubleSided = out.casters = out.seeThrough = IndexRange{};
   out.stillCasters = out.movingCasters[0] = out.movingCasters[1] = IndexRange{};
   out.still.clear();
@@ -299,18 +362,8 @@ void ScenePlanner::Plan(const DrawList& list, const std::vector<PlanMesh>& meshe
     out.transparent.push_back(draw);
   }
 
-  // The merged stream, bucket after bucket, so each pass draws one contiguous range. Opaque
-  // pieces go near to far, so the depth test spares the shading of what lies behind them.
-  std::uint32_t marks[8] = {};
-  auto nearFirst = [](const Ref& a, const Ref& b) { return a.distance < b.distance; };
-  for (int b = 0; b < 6; ++b) std::stable_sort(buckets_[b].begin(), buckets_[b].end(), nearFirst);
-  std::stable_sort(buckets_[6].begin(), buckets_[6].end(), farFirst);
-  for (int b = 0; b < 7; ++b) {
-    marks[b] = static_cast<std::uint32_t>(out.indices.size());
-    for (const Ref& r : buckets_[b]) Append(list, meshes, r, out);
-  }
-  marks[7] = static_cast<std::uint32_t>(out.indices.size());
-  auto range = [&](int from, int to) { return IndexRange{marks[from], marks[to] - marks[from]}; };
+  Merge(list, meshes, out);
+  auto range = [&](int from, int to) { return IndexRange{marks_[from], marks_[to] - marks_[from]}; };
   out.singleSided = range(0, 3);
   out.doubleSided = range(3, 6);
   out.seeThrough = range(6, 7);

@@ -87,6 +87,9 @@ struct ScenePlan {
   //  double-sided | see-through far to near]
   std::vector<PackedVertex> vertices;
   std::vector<std::uint32_t> indices;
+  // Changes whenever the merged stream does: the same number means the same vertices and
+  // indices as the last plan, which need no upload.
+  std::uint64_t mergedRevision = 0;
   IndexRange singleSided, doubleSided, casters, seeThrough;
   IndexRange stillCasters;      // the casters of the merged stream that have not moved lately
   IndexRange movingCasters[2];  // the others, single-sided then double-sided
@@ -128,11 +131,32 @@ class ScenePlanner {
     int frames = 0;  // in a row, up to this one
   };
   int FramesStill(const CasterKey& key) const;
-  void Append(const DrawList& list, const std::vector<PlanMesh>& meshes, const Ref& r, ScenePlan& out);
+  // One merged piece as it was transformed: kept across frames, so an unchanged piece is copied,
+  // not transformed again, and an unchanged stream is not built at all.
+  struct Member {
+    MeshId mesh;
+    std::uint32_t part = 0;
+    glm::mat4 world{1.0f};
+    glm::vec4 tint{1.0f};
+    std::uint64_t hash = 0;
+    std::uint32_t firstVertex = 0;  // where it went in the stream
+    bool Same(const Member& o) const {
+      return hash == o.hash && mesh == o.mesh && part == o.part && world == o.world && tint == o.tint;
+    }
+  };
+  void Merge(const DrawList& list, const std::vector<PlanMesh>& meshes, ScenePlan& out);
+  void Append(const DrawList& list, const std::vector<PlanMesh>& meshes, const Ref& r, Member& m, ScenePlan& out);
+  const Member* Previous(const Member& m) const;
   std::vector<std::uint32_t> counts_;
   std::vector<Ref> buckets_[7];
   std::vector<std::uint8_t> stillDraw_;  // per draw of the list
   std::vector<Track> tracks_, nextTracks_;  // casters seen last frame and this one, by hash
+  std::vector<Member> members_, lastMembers_;  // this stream's pieces and the last one's, in order
+  std::vector<std::uint32_t> lastByHash_;      // the last stream's pieces, by hash
+  std::vector<PackedVertex> lastVertices_;
+  const ScenePlan* lastOut_ = nullptr;  // what the last stream was written to, at which revision
+  std::uint64_t revision_ = 0;
+  std::uint32_t marks_[8] = {};  // where the buckets start in the stream, and its end
   std::vector<Ref> grouped_;
   std::vector<Ref> transparentTextured_;
   std::vector<float> opaqueReach_;
