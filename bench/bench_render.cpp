@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -59,6 +60,14 @@ struct BusyFrame {
   plat::RenderStore store;
   plat::DrawList list;
   std::vector<std::string> texts;
+  std::vector<std::pair<std::size_t, glm::mat4>> movers;  // the customer and the hand, as placed
+
+  // The customer breathes and the hand works: they move every frame, the room does not.
+  void Move(int frame) {
+    const float t = static_cast<float>(frame);
+    for (const auto& [draw, world] : movers)
+      list.meshes[draw].world = glm::translate(world, glm::vec3(0.0f, 0.01f * std::sin(t * 0.3f), 0.02f * std::cos(t * 0.2f)));
+  }
 
   BusyFrame() {
     list.viewport = {kW, kH};
@@ -82,11 +91,13 @@ struct BusyFrame {
     }
     // The bed and the lying customer: 12 rigid parts.
     add(Blob({1.2f, 0.5f, 2.4f}, {0.95f, 0.95f, 0.97f, 1}, 16, 8), At({0, 0.4f, 0.6f}), true);
+    const std::size_t firstMover = list.meshes.size();
     for (int i = 0; i < 12; ++i)
       add(Blob({0.35f, 0.25f, 0.4f}, {0.95f, 0.8f, 0.7f, 1}, 16, 12), At({-0.3f + 0.05f * i, 0.8f, 0.1f + 0.1f * i}), true);
     // The hand: 5 parts.
     for (int i = 0; i < 5; ++i)
       add(Blob({0.1f, 0.1f, 0.3f}, {0.95f, 0.8f, 0.7f, 1}, 12, 8), At({0.5f + 0.1f * i, 1.3f, 0.4f}), true);
+    for (std::size_t i = firstMover; i < list.meshes.size(); ++i) movers.push_back({i, list.meshes[i].world});
     // 20 needles of levels 1 to 9: shaft and head per level, repeated.
     std::vector<plat::MeshId> shafts, heads;
     for (int level = 1; level <= 9; ++level) {
@@ -171,7 +182,7 @@ struct BusyFrame {
   }
 };
 
-void BM_BusyTreatmentFrame_Offscreen(benchmark::State& state) {
+void BusyTreatmentFrame(benchmark::State& state, bool moving) {
   plat::Log::SetConsole(false);
   plat::OffscreenContext context;
   std::string error;
@@ -201,7 +212,9 @@ void BM_BusyTreatmentFrame_Offscreen(benchmark::State& state) {
              static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
     };
     const double cpuStart = cpuSeconds();
+    int n = 0;
     for (auto _ : state) {
+      if (moving) frame.Move(n++);
       renderer.BeginFrame(kW, kH);
       renderer.Submit(frame.list);
       renderer.EndFrame();
@@ -219,16 +232,28 @@ void BM_BusyTreatmentFrame_Offscreen(benchmark::State& state) {
     if (const char* shot = std::getenv("CLINIC_BENCH_SHOT")) plat::SaveScreenshot(renderer, shot, error);
   }
 }
-// As the game draws (4 samples, a 1024 shadow map), and without each of the two.
+void BM_BusyTreatmentFrame_Offscreen(benchmark::State& state) { BusyTreatmentFrame(state, false); }
+void BM_BusyTreatmentFrame_Moving(benchmark::State& state) { BusyTreatmentFrame(state, true); }
+
+// As the game draws (4 samples, a 1024 shadow map), and without each of the two; all standing,
+// and with the customer and the hand moving (the shadow map's kept layer holds the rest).
 BENCHMARK(BM_BusyTreatmentFrame_Offscreen)
     ->ArgNames({"samples", "shadow"})
     ->Args({4, 1024})
     ->Args({0, 1024})
     ->Args({4, 0})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusyTreatmentFrame_Moving)
+    ->ArgNames({"samples", "shadow"})
+    ->Args({4, 1024})
+    ->Args({0, 1024})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMillisecond);
 
-// The batching alone: what a frame costs the CPU before GL sees it.
-void BM_BusyTreatmentFrame_Planning(benchmark::State& state) {
+// The batching alone: what a frame costs the CPU before GL sees it; all standing (the merged
+// stream is kept whole), and with the customer and the hand moving (their pieces are merged
+// again, the others copied).
+void BusyTreatmentPlanning(benchmark::State& state, bool moving) {
   BusyFrame frame;
   std::vector<std::unique_ptr<plat::PackedMesh>> packed;
   std::vector<plat::PlanMesh> meshes;
@@ -245,17 +270,27 @@ void BM_BusyTreatmentFrame_Planning(benchmark::State& state) {
   atlas.Load(plat::GlyphAtlas::DefaultFontFile(), error);
   plat::UiPlanner ui;
   plat::UiPlan uiPlan;
+  int n = 0;
+  std::chrono::steady_clock::duration scene{};
   for (auto _ : state) {
+    if (moving) frame.Move(n++);
+    const auto start = std::chrono::steady_clock::now();
     planner.Plan(frame.list, meshes, 200, plan);
+    scene += std::chrono::steady_clock::now() - start;
     plat::PlanBillboards(frame.list, billboards);
     ui.Plan(frame.list, atlas, glm::vec2(kW, kH), uiPlan);
     benchmark::DoNotOptimize(plan.vertices.data());
     benchmark::DoNotOptimize(uiPlan.vertices.data());
   }
+  state.counters["scene_plan_us"] = std::chrono::duration<double, std::micro>(scene).count() /
+                                    static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
   state.counters["merged_vertices"] = static_cast<double>(plan.vertices.size());
   state.counters["ui_vertices"] = static_cast<double>(uiPlan.vertices.size());
 }
+void BM_BusyTreatmentFrame_Planning(benchmark::State& state) { BusyTreatmentPlanning(state, false); }
+void BM_BusyTreatmentFrame_PlanningMoving(benchmark::State& state) { BusyTreatmentPlanning(state, true); }
 BENCHMARK(BM_BusyTreatmentFrame_Planning)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BusyTreatmentFrame_PlanningMoving)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 BENCHMARK_MAIN();

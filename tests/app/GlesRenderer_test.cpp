@@ -342,6 +342,74 @@ TEST_F(GlesRender, ImagesAreDrawnTopRowFirstAndTextsHaveTheirOutline) {
   EXPECT_GT(black, 1000) << "its dark outline";
 }
 
+// Small images drawn from the shared page look as they do from textures of their own, at their
+// size, shrunk (the smaller levels) and grown, with soft shadows reaching past their edge, and the
+// whole UI is then one draw.
+TEST_F(GlesRender, ImagesFromTheSharedPageLookAsFromTheirOwnTextures) {
+  list.camera.valid = false;
+  // Hard edges, stripes and see-through corners: what filtering and the levels would smear.
+  auto pattern = [&](int w, int h, int seed) {
+    auto s = std::make_shared<plat::Sprite>();
+    s->name = "pattern" + std::to_string(seed);
+    s->width = w;
+    s->height = h;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const bool stripe = ((x / (2 + seed)) + (y / 3)) % 2 == 0;
+        const bool corner = (x < w / 8 && y < h / 8) || (x >= w - w / 8 && y >= h - h / 8);
+        s->rgba.insert(s->rgba.end(), {static_cast<unsigned char>(stripe ? 250 : 20 + seed * 40),
+                                       static_cast<unsigned char>(x * 255 / w), static_cast<unsigned char>(y * 255 / h),
+                                       static_cast<unsigned char>(corner ? 0 : (y == 0 || x == 0) ? 128 : 255)});
+      }
+    return store.AddTexture(s);
+  };
+  const plat::TextureId ids[] = {pattern(64, 64, 0), pattern(128, 32, 1), pattern(256, 256, 2), pattern(64, 128, 3)};
+  struct Draw {
+    int image;
+    glm::vec2 at;
+    float scale;
+    bool shadow;
+  };
+  const Draw draws[] = {{0, {10, 10}, 1.0f, false},  {1, {100, 10}, 1.0f, true},   {2, {10, 100}, 0.6f, false},
+                        {3, {200, 100}, 0.3f, true}, {0, {250, 100}, 1.7f, false}, {2, {10, 300}, 0.23f, false},
+                        {1, {100, 300}, 2.3f, true}, {3, {10, 420}, 0.6f, false}};
+  for (const Draw& d : draws) {
+    const plat::Sprite* s = store.Texture(ids[d.image]);
+    UiDraw q = Quad(d.at, d.at + glm::vec2(s->width, s->height) * d.scale, glm::vec4(1), 4.0f);
+    q.texture = ids[d.image];
+    if (d.shadow) {
+      q.shadowColor = {0, 0, 0, 0.6f};
+      q.shadowOffset = {4, -4};
+      q.shadowBlur = 12;
+    }
+    list.ui.push_back(q);
+  }
+  list.ui.push_back(Label("42", {300, 300}, {440, 360}, 40, {1, 1, 1, 1}));
+
+  const Image shared = Render();
+  EXPECT_EQ(renderer->LastFrameStats().uiCalls, 1);
+  plat::GlesRenderer::Options o;
+  o.presentToWindow = false;
+  o.finishFrames = true;
+  o.store = &store;
+  o.shareUiImages = false;
+  renderer = std::make_unique<plat::GlesRenderer>(o);
+  std::string error;
+  ASSERT_TRUE(renderer->Init(error)) << error;
+  const Image own = Render();
+  EXPECT_GT(renderer->LastFrameStats().uiCalls, 4);
+  ASSERT_EQ(shared.rgba.size(), own.rgba.size());
+  int worst = 0, off = 0;
+  for (std::size_t i = 0; i < own.rgba.size(); ++i) {
+    const int d = std::abs(int(shared.rgba[i]) - int(own.rgba[i]));
+    worst = std::max(worst, d);
+    off += d > 2;
+  }
+  Keep(shared, "page-images");
+  Keep(own, "own-images");
+  EXPECT_LE(worst, 3) << off << " channels differ by more than 2";
+}
+
 // Drawn much smaller than it is, an image reads its smaller levels: they must be there (a texture
 // without them samples black) and the right way up.
 TEST_F(GlesRender, ImagesDrawnSmallKeepTheirColoursInPlace) {
@@ -398,4 +466,58 @@ TEST_F(GlesRender, ParticlesAddLightAndWorldTextsFaceTheCamera) {
   for (int y = t.y - 40; y < t.y + 40; ++y)
     for (int x = t.x - 60; x < t.x + 60; ++x) yellow += Near(img.At(x, y), income.color, 30);
   EXPECT_GT(yellow, 200);
+}
+
+TEST_F(GlesRender, EdgesAreSmoothedByTheFilterOrByMultisamplingWhileFacesAndTheUiKeepTheirPixels) {
+  if (renderer->deviceName().find("llvmpipe") != std::string::npos) {
+    EXPECT_EQ(renderer->samples(), 0) << "a software renderer shades every sample";
+    EXPECT_TRUE(renderer->edgeFilter());
+  }
+  // A card turned a little about the view axis: its edges cross the pixels at every phase.
+  SetCamera({0, 0, -8}, {0, 0, 0});
+  list.clearColor = {0.05f, 0.05f, 0.08f, 1};
+  list.meshes.push_back({store.AddMesh(Card({1, 1, 1, 1}, false, false)),
+                         glm::rotate(glm::mat4(1), glm::radians(17.0f), glm::vec3(0, 0, 1)), glm::vec4(1), false});
+  const glm::vec4 badge(0.9f, 0.3f, 0.2f, 1.0f);
+  list.ui.push_back(Quad({20, 20}, {120, 90}, badge, 12.0f));
+
+  struct Mode {
+    const char* name;
+    int samples;
+    bool filter, smooth;
+  };
+  std::vector<Image> images;
+  for (const Mode m : {Mode{"hard", 0, false, false}, Mode{"filter", 0, true, true}, Mode{"multisample", 4, true, true}}) {
+    plat::GlesRenderer::Options o;
+    o.presentToWindow = false;
+    o.finishFrames = true;
+    o.store = &store;
+    o.samples = m.samples;
+    o.edgeFilter = m.filter;
+    renderer = std::make_unique<plat::GlesRenderer>(o);
+    std::string error;
+    ASSERT_TRUE(renderer->Init(error)) << error;
+    images.push_back(Render());
+    Keep(images.back(), std::string("edges-") + m.name);
+    const Image& img = images.back();
+    // Between the card's colour and the background's, a fifth of the way from either.
+    const int bg = img.At(5, kH / 2).x, card = img.At(kW / 2, kH / 2).x;
+    ASSERT_GT(card - bg, 100) << m.name;
+    int between = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const int v = img.At(x, y).x;
+        between += v > bg + (card - bg) / 5 && v < card - (card - bg) / 5;
+      }
+    if (m.smooth) EXPECT_GT(between, 300) << m.name << ": the card's outline is about 1,000 pixels long";
+    else EXPECT_LT(between, 60) << m.name;
+    if (m.samples > 1 && renderer->samples() == 0) ADD_FAILURE() << "multisampling was refused";
+  }
+  // The filter leaves the inside of a face and the UI, drawn after it, as they are.
+  const Image &hard = images[0], &filtered = images[1];
+  EXPECT_EQ(hard.At(kW / 2, kH / 2), filtered.At(kW / 2, kH / 2));
+  int changed = 0;
+  for (int y = 20; y < 90; ++y)
+    for (int x = 20; x < 120; ++x) changed += hard.At(x, y) != filtered.At(x, y);
+  EXPECT_EQ(changed, 0) << "the UI is drawn sharp over the filtered view";
 }

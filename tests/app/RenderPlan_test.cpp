@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
 #include <memory>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -300,4 +303,213 @@ TEST_F(Planning, OpaqueDrawsGoNearToFarWithBigBackgroundsLast) {
   EXPECT_EQ(plan.opaque[0].slot, customer);
   EXPECT_EQ(plan.opaque[1].slot, needle);
   EXPECT_EQ(plan.opaque[2].slot, room);
+}
+
+namespace {
+plat::UiDraw ImageQuad(plat::TextureId image, glm::vec2 at = {10, 10}) {
+  plat::UiDraw d;
+  d.min = at;
+  d.max = at + glm::vec2(100, 50);
+  d.texture = image;
+  return d;
+}
+}  // namespace
+
+// Images on the shared page all bind one texture, so only an image with a texture of its own
+// starts a batch; plain quads and glyphs join whatever batch is open.
+TEST_F(Atlas, ImagesOnTheSharedPageNeverBreakABatch) {
+  const plat::TextureId a{1, 1}, b{2, 1}, own{3, 1}, other{4, 1};
+  plat::UiImageAtlas images;
+  ASSERT_TRUE(images.Add(a, 64, 64));
+  ASSERT_TRUE(images.Add(b, 128, 128));
+  ASSERT_FALSE(images.Add(own, 512, 512)) << "too big for the page";
+  ASSERT_FALSE(images.Add(other, 60, 64)) << "not a whole number of texels at the last level";
+  enum Item { kFlat, kA, kB, kOwn, kOther, kText };
+  struct Case {
+    const char* what;
+    std::vector<Item> items;
+    std::vector<int> batches;  // per batch: -1 the page, 0 no image, else the texture's index
+  };
+  const Case cases[] = {
+      {"page images around a text and plain quads", {kA, kText, kFlat, kB, kA}, {-1}},
+      {"plain quads and texts only", {kFlat, kText, kFlat}, {0}},
+      {"plain quads take the first image that comes", {kFlat, kText, kB}, {-1}},
+      {"an own texture between page images", {kA, kOwn, kB}, {-1, 3, -1}},
+      {"two own textures", {kOwn, kFlat, kOther, kOwn}, {3, 4, 3}},
+      {"an own texture repeated stays one batch", {kOwn, kText, kOwn, kFlat}, {3}},
+  };
+  plat::UiPlanner planner;
+  plat::UiPlan plan;
+  for (const Case& c : cases) {
+    DrawList list;
+    for (Item item : c.items) {
+      if (item == kText) {
+        plat::UiDraw t;
+        t.kind = plat::UiDraw::Kind::Text;
+        t.text = "12";
+        t.fontPx = 24;
+        t.max = {100, 40};
+        list.ui.push_back(t);
+        continue;
+      }
+      const plat::TextureId ids[] = {{}, a, b, own, other};
+      list.ui.push_back(ImageQuad(ids[item]));
+    }
+    planner.Plan(list, *atlas, {750, 1334}, plan, &images);
+    std::vector<int> got;
+    for (const plat::UiBatch& batch : plan.batches)
+      got.push_back(batch.imagePage ? -1 : static_cast<int>(batch.image.index));
+    EXPECT_EQ(got, c.batches) << c.what;
+  }
+}
+
+// A page image samples its own rectangle of the page and stops at its edge; an image with its own
+// texture samples all of it. Without a page every image keeps its own texture.
+TEST_F(Atlas, PageImagesSampleTheirRectangleAndStopAtItsEdge) {
+  const plat::TextureId a{1, 1}, own{3, 1};
+  plat::UiImageAtlas images;
+  images.Add(plat::TextureId{9, 1}, 128, 128);  // a first image, so a's place is not the corner
+  const plat::UiImageAtlas::Place* p = images.Add(a, 64, 32);
+  ASSERT_TRUE(p);
+  DrawList list;
+  list.ui.push_back(ImageQuad(a));
+  list.ui.push_back(ImageQuad(own, {200, 10}));
+  plat::UiPlanner planner;
+  plat::UiPlan plan;
+  planner.Plan(list, *atlas, {750, 1334}, plan, &images);
+  ASSERT_EQ(plan.vertices.size(), 8u);
+  const float page = plat::UiImageAtlas::kPage;
+  const glm::vec4 rect(p->x / page, p->y / page, (p->x + 64) / page, (p->y + 32) / page);
+  // The corners reach a pixel past the rectangle for its soft edge, and their uv as far.
+  const plat::UiVertex& low = plan.vertices[0];  // bottom left: u0, v1
+  EXPECT_NEAR(low.uv.x, rect.x - 64.0f / page / 100.0f, 1e-6f);
+  EXPECT_NEAR(low.uv.y, rect.w + 32.0f / page / 50.0f, 1e-6f);
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(low.clip[i] / 65535.0f, rect[i], 1.0f / 65535.0f) << i;
+  EXPECT_EQ(plan.vertices[4].clip[2], 65535);
+  EXPECT_EQ(plan.vertices[4].clip[0], 0);
+
+  planner.Plan(list, *atlas, {750, 1334}, plan);
+  ASSERT_EQ(plan.batches.size(), 2u);
+  EXPECT_EQ(plan.batches[0].image, a);
+  EXPECT_FALSE(plan.batches[0].imagePage);
+}
+
+// Places never overlap, rings included, start on the ring's grid and stay on the page; a full page
+// refuses, and the same id always gets the same answer.
+TEST(UiImagePage, PlacesAreDisjointAlignedAndStable) {
+  plat::UiImageAtlas images;
+  std::vector<std::pair<plat::TextureId, glm::ivec4>> placed;
+  const int sides[] = {64, 128, 256, 64, 128, 64, 32, 256, 128};
+  int refused = 0;
+  for (std::uint32_t i = 1; i <= 200; ++i) {
+    const int w = sides[i % 9], h = sides[(i * 7) % 9];
+    const plat::TextureId id{i, 1};
+    const plat::UiImageAtlas::Place* p = images.Add(id, w, h);
+    if (!p) {
+      ++refused;
+      continue;
+    }
+    EXPECT_EQ(p->x % plat::UiImageAtlas::kPad, 0);
+    EXPECT_EQ(p->y % plat::UiImageAtlas::kPad, 0);
+    const int pad = plat::UiImageAtlas::kPad;
+    const glm::ivec4 box(p->x - pad, p->y - pad, p->x + w + pad, p->y + h + pad);
+    EXPECT_GE(box.x, 0);
+    EXPECT_GE(box.y, 0);
+    EXPECT_LE(box.z, plat::UiImageAtlas::kPage);
+    EXPECT_LE(box.w, plat::UiImageAtlas::kPage);
+    for (const auto& [other, o] : placed)
+      EXPECT_FALSE(box.x < o.z && o.x < box.z && box.y < o.w && o.y < box.w) << i << " overlaps " << other.index;
+    placed.push_back({id, box});
+  }
+  EXPECT_GT(placed.size(), 30u) << "a page holds dozens of icons";
+  EXPECT_GT(refused, 0) << "the page filled up";
+  for (const auto& [id, box] : placed) {
+    const plat::UiImageAtlas::Place* again = images.Add(id, 8, 8);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->x - plat::UiImageAtlas::kPad, box.x);
+    EXPECT_EQ(images.Find(id), again);
+  }
+  images.Forget([&](plat::TextureId id) { return id == placed.front().first; });
+  EXPECT_FALSE(images.Find(placed.front().first));
+  EXPECT_FALSE(images.Known(placed.front().first));
+}
+
+// The ring repeats the edge texels outwards, corners included.
+TEST(UiImagePage, TheRingCopiesTheEdgeTexelsOutwards) {
+  // 2 x 2 pixels, one channel of interest: 10 20 / 30 41.
+  const unsigned char rgba[16] = {10, 0, 0, 255, 20, 0, 0, 255, 30, 0, 0, 255, 41, 0, 0, 255};
+  std::vector<unsigned char> out;
+  plat::UiImageAtlas::Pad(rgba, 2, 2, 2, out);
+  ASSERT_EQ(out.size(), 6u * 6u * 4u);
+  const int want[6][6] = {{10, 10, 10, 20, 20, 20}, {10, 10, 10, 20, 20, 20}, {10, 10, 10, 20, 20, 20},
+                          {30, 30, 30, 41, 41, 41}, {30, 30, 30, 41, 41, 41}, {30, 30, 30, 41, 41, 41}};
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 6; ++x) EXPECT_EQ(out[(y * 6 + x) * 4], want[y][x]) << x << "," << y;
+}
+
+namespace {
+// The merged stream as bytes, to compare a kept plan with one made from scratch.
+bool SameStream(const plat::ScenePlan& a, const plat::ScenePlan& b) {
+  return a.vertices.size() == b.vertices.size() && a.indices == b.indices &&
+         std::memcmp(a.vertices.data(), b.vertices.data(), a.vertices.size() * sizeof(plat::PackedVertex)) == 0 &&
+         a.singleSided.first == b.singleSided.first && a.singleSided.count == b.singleSided.count &&
+         a.doubleSided.count == b.doubleSided.count && a.seeThrough.count == b.seeThrough.count &&
+         a.casters.first == b.casters.first && a.casters.count == b.casters.count &&
+         a.stillCasters.first == b.stillCasters.first && a.stillCasters.count == b.stillCasters.count;
+}
+}  // namespace
+
+// The planner keeps its merged stream while nothing in it changes, and copies the pieces that
+// did not change into a new one: either way the stream is the one written whole, by a planner
+// of the same history into a new plan each frame.
+TEST_F(Planning, AKeptMergedStreamIsTheOneMadeFromScratch) {
+  const int a = Add(*Triangles(5, {0.8f, 0.2f, 0.2f, 1}));
+  const int b = Add(*Triangles(7, {0.2f, 0.8f, 0.2f, 1}));
+  Draw(a, {0, 0, 1});
+  Draw(b, {1, 0, 2});
+  Draw(a, {2, 0, 3}, false);
+  Draw(b, {0, 1, 4}, true, {1, 1, 1, 0.5f});
+  struct Case {
+    const char* what;
+    std::function<void(DrawList&)> change;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"nothing changes", [](DrawList&) {}, true},
+      {"nothing changes again", [](DrawList&) {}, true},
+      {"a piece moves", [](DrawList& l) { l.meshes[1].world = glm::translate(l.meshes[1].world, {0, 0.5f, 0}); }, false},
+      {"it stays", [](DrawList&) {}, true},
+      {"a tint changes", [](DrawList& l) { l.meshes[0].tint = {0.5f, 1, 1, 1}; }, false},
+      {"a see-through piece fades", [](DrawList& l) { l.meshes[3].tint.a = 0.25f; }, false},
+      {"a piece stops casting", [](DrawList& l) { l.meshes[1].castsShadow = false; }, false},
+      {"a piece's mesh is another", [](DrawList& l) { l.meshes[2].mesh = l.meshes[1].mesh; }, false},
+      {"the camera turns the order round", [](DrawList& l) { l.camera.position = {0, 0, 10}; }, false},
+      {"a piece is taken away", [](DrawList& l) { l.meshes.pop_back(); }, false},
+      {"nothing changes at the end", [](DrawList&) {}, true},
+  };
+  plat::ScenePlanner reference;
+  auto whole = [&] {
+    plat::ScenePlan p;
+    reference.Plan(list, meshes, static_cast<int>(packed.size()), p);
+    return p;
+  };
+  // Enough frames first for the casters to count as still, and once more for the stream to settle.
+  for (int f = 0; f <= plat::ScenePlanner::kStillFrames; ++f) {
+    Plan();
+    whole();
+  }
+  for (const Case& c : cases) {
+    c.change(list);
+    if (c.what == std::string("a piece's mesh is another")) meshes[2] = meshes[1];
+    if (list.meshes.size() < meshes.size()) meshes.pop_back();
+    const std::uint64_t before = plan.mergedRevision;
+    Plan();
+    EXPECT_TRUE(SameStream(plan, whole())) << c.what;
+    EXPECT_EQ(plan.mergedRevision == before, c.kept) << c.what;
+  }
+  // A plan the planner did not write last is written whole.
+  plat::ScenePlan other;
+  other.mergedRevision = plan.mergedRevision;
+  planner.Plan(list, meshes, static_cast<int>(packed.size()), other);
+  EXPECT_TRUE(SameStream(plan, other));
 }

@@ -43,6 +43,18 @@ EM_JS(void, clinic_canvas_origin, (double* left, double* top), {
   HEAPF64[top >> 3] = r.top;
 });
 
+// WebGL names itself "WebKit WebGL"; the real device (a software one such as SwiftShader decides
+// how edges are smoothed) is behind the debug extension, where the browser offers it.
+EM_JS(void, clinic_unmasked_device, (char* out, int size), {
+  var gl = GL.currentContext ? GL.currentContext.GLctx : null;
+  var name = '';
+  if (gl) {
+    var ext = gl.getExtension('WEBGL_debug_renderer_info');
+    if (ext) name = gl.getParameter(ext.UNMASKED_RENDERER_WEBGL);
+  }
+  stringToUTF8(String(name || ''), out, size);
+});
+
 // pagehide has no html5 callback of its own.
 EM_JS(void, clinic_listen_pagehide, (), {
   window.addEventListener('pagehide', function() { _clinic_page_hidden(); });
@@ -294,7 +306,7 @@ bool BrowserFrontEnd::Open(const CliOptions&, std::string& error) {
   emscripten_webgl_init_context_attributes(&attr);
   attr.majorVersion = 2;
   attr.minorVersion = 0;
-  // The renderer multisamples into its own target and copies it here.
+  // The renderer draws into targets of its own and copies each frame here.
   attr.alpha = EM_FALSE;
   attr.depth = EM_FALSE;
   attr.stencil = EM_FALSE;
@@ -307,7 +319,11 @@ bool BrowserFrontEnd::Open(const CliOptions&, std::string& error) {
     return false;
   }
   emscripten_webgl_make_context_current(r.context);
-  r.renderer = std::make_unique<plat::GlesRenderer>();
+  char device[256] = {};
+  clinic_unmasked_device(device, sizeof device);
+  plat::GlesRenderer::Options ro;
+  ro.deviceHint = device;
+  r.renderer = std::make_unique<plat::GlesRenderer>(ro);
   std::string why;
   if (!r.renderer->Init(why)) {
     error = "cannot draw in this browser: " + why;

@@ -3,8 +3,7 @@
 //   Impl               state: programs, buffers, targets, uploads
 //   Init / targets     programs and fixed resources; the frame's targets at its size
 //   uploads            meshes and images on first use; dropping what the store no longer has
-//   sun                fitting the sun's view to a box
-//   passes             shadow map, meshes, particles, UI, resolve
+//   passes             shadow map (drawn by SunShadow), meshes, particles, UI, resolve
 //   public             the Renderer interface
 #include "platform/gles/GlesRenderer.h"
 
@@ -20,11 +19,14 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "platform/gles/FrameTargets.h"
 #include "platform/gles/GlesProgram.h"
 #include "platform/gles/GlesShaders.h"
 #include "platform/gles/GlyphAtlas.h"
 #include "platform/gles/MipChain.h"
 #include "platform/gles/ScenePlan.h"
+#include "platform/gles/SunShadow.h"
+#include "platform/gles/UiImageAtlas.h"
 #include "platform/gles/UiPlan.h"
 #include "platform/log/Log.h"
 #include "platform/render/RenderStore.h"
@@ -41,13 +43,10 @@ std::uint64_t Key(std::uint32_t index, std::uint32_t generation) {
   return (static_cast<std::uint64_t>(index) << 32) | generation;
 }
 
-// The sun: from the upper left, a little in front of the room.
-const glm::vec3 kToLight = glm::normalize(glm::vec3(-0.50f, 0.80f, -0.38f));
 const glm::vec3 kSunColor(0.56f, 0.53f, 0.47f);
 const glm::vec3 kSkyColor(0.60f, 0.62f, 0.66f);
 const glm::vec3 kGroundColor(0.44f, 0.40f, 0.37f);
 const glm::vec3 kRimColor(0.16f, 0.155f, 0.15f);
-const float kPenumbra = 0.06f;  // world units of soft shadow edge
 void MeshAttributes() {
   const GLsizei stride = sizeof(PackedVertex);
   glEnableVertexAttribArray(kPos);
@@ -87,6 +86,14 @@ void ConstantInstance() {
   glVertexAttrib4f(kTint, 1, 1, 1, 1);
 }
 
+// Mesa's llvmpipe and softpipe, Google's SwiftShader (also behind ANGLE in browsers), and the
+// Windows and Apple software fallbacks.
+bool IsSoftwareRenderer(const std::string& device) {
+  for (const char* name : {"llvmpipe", "softpipe", "SwiftShader", "Software", "software"})
+    if (device.find(name) != std::string::npos) return true;
+  return false;
+}
+
 void* IndexOffset(std::uint32_t first) { return reinterpret_cast<void*>(static_cast<std::size_t>(first) * 4); }
 
 template <class T>
@@ -123,19 +130,19 @@ struct GlesRenderer::Impl {
     glm::vec3 eye{0.0f};
     float normalOffset = 0.0f, penumbra = 0.0f;
   } litFrame;
-  GLuint shadow = 0, billboard = 0, ui = 0;
-  GLint shadowViewProj = -1, billboardViewProj = -1, billboardImage = -1, uiToClip = -1, uiGlyphs = -1, uiImage = -1;
+  GLuint billboard = 0, ui = 0;
+  GLint billboardViewProj = -1, billboardImage = -1, uiToClip = -1, uiGlyphs = -1, uiImage = -1;
 
   GLuint mergedVao = 0, mergedVbo = 0, mergedIbo = 0, instanceVbo = 0;
+  std::uint64_t mergedUploaded = 0;  // the plan's merged revision the buffers hold
   GLuint billboardVao = 0, billboardVbo = 0, billboardIbo = 0;
   GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
   GLuint glyphTex = 0, whiteTex = 0;
-  GLuint shadowFbo = 0, shadowTex = 0;
-  int shadowSize = 0;
+  SunShadow sun;
 
-  // Frame targets: multisampled (when offered) resolved into a plain one.
-  GLuint msFbo = 0, msColor = 0, msDepth = 0, resolveFbo = 0, resolveColor = 0, resolveDepth = 0;
+  FrameTargets targets;
   int targetW = 0, targetH = 0, samples = 0;
+  bool edgeFilter = false;
   bool frameOpen = false, frameDrawn = false;
 
   struct GpuMesh {
@@ -162,6 +169,10 @@ struct GlesRenderer::Impl {
   BillboardPlan billboards;
   UiPlanner uiPlanner;
   UiPlan uiPlan;
+  UiImageAtlas uiImages;
+  GLuint uiImageTex = 0;
+  std::vector<unsigned char> padded;
+  MipImage halved[2];
 
   RenderStats frame, last;
   int errorCount = 0;
@@ -211,6 +222,7 @@ struct GlesRenderer::Impl {
   void SetTwoSided(bool on);
 
   void UploadGlyphs();
+  void ShareUiImages(const DrawList& list);
   void Submit(const DrawList& list);
   bool ShadowPass(glm::mat4& shadowMatrix, float& normalOffset, float& penumbra);
   void MeshPass(const DrawList& list, bool shadowsOn, const glm::mat4& shadowMatrix, float normalOffset, float penumbra);
@@ -232,13 +244,14 @@ bool GlesRenderer::Impl::Init(std::string& error) {
   }
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   device = std::string(renderer ? renderer : "?") + " | " + version;
+  if (!opt.deviceHint.empty()) device += " | " + opt.deviceHint;
 
-  shadow = LinkProgram(shaders::kShadowVertex, shaders::kShadowFragment, "shadow", error);
+  const GLuint shadow = LinkProgram(shaders::kShadowVertex, shaders::kShadowFragment, "shadow", error);
+  if (shadow) sun.Init(shadow, opt.shadowMapSize);
   billboard = shadow ? LinkProgram(shaders::kBillboardVertex, shaders::kBillboardFragment, "particle", error) : 0;
   ui = billboard ? LinkProgram(shaders::kUiVertex, shaders::kUiFragment, "UI", error) : 0;
   if (!ui) return false;
 
-  shadowViewProj = glGetUniformLocation(shadow, "uLightViewProj");
   billboardViewProj = glGetUniformLocation(billboard, "uViewProj");
   billboardImage = glGetUniformLocation(billboard, "uImage");
   uiToClip = glGetUniformLocation(ui, "uToClip");
@@ -298,7 +311,8 @@ bool GlesRenderer::Impl::Init(std::string& error) {
                        {3, 4, GL_FLOAT, GL_FALSE, offsetof(UiVertex, shape)},
                        {4, 4, GL_FLOAT, GL_FALSE, offsetof(UiVertex, fill)},
                        {5, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(UiVertex, color)},
-                       {6, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(UiVertex, outline)}};
+                       {6, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(UiVertex, outline)},
+                       {7, 4, GL_UNSIGNED_SHORT, GL_TRUE, offsetof(UiVertex, clip)}};
     for (const A& a : attrs) {
       glEnableVertexAttribArray(a.slot);
       glVertexAttribPointer(a.slot, a.size, a.type, a.norm, s, reinterpret_cast<void*>(a.offset));
@@ -330,39 +344,16 @@ bool GlesRenderer::Impl::Init(std::string& error) {
   int y0 = 0, y1 = 0;
   atlas.TakeDirtyRows(y0, y1);
 
-  // A depth texture is bound to the shadow sampler even without shadows (WebGL checks the type).
-  shadowSize = std::max(opt.shadowMapSize, 0);
-  glGenTextures(1, &shadowTex);
-  glBindTexture(GL_TEXTURE_2D, shadowTex);
-  const int size = shadowSize > 0 ? shadowSize : 1;
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  if (shadowSize > 0) {
-    glGenFramebuffers(1, &shadowFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
-    const GLenum none = GL_NONE;
-    glDrawBuffers(1, &none);
-    glReadBuffer(GL_NONE);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-      Log::Warning("the shadow map cannot be drawn on this device; shadows are off");
-      glDeleteFramebuffers(1, &shadowFbo);
-      shadowFbo = 0;
-      shadowSize = 0;
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  }
-  glBindTexture(GL_TEXTURE_2D, 0);
-
+  if (!targets.Init(error)) return false;
   GLint maxSamples = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-  samples = std::clamp(opt.samples, 0, static_cast<int>(maxSamples));
+  // A software renderer shades every sample of a multisampled target: it smooths edges with the
+  // filter instead, at a fraction of the cost. Hardware multisamples.
+  const bool software = IsSoftwareRenderer(device);
+  const int wanted = opt.samples >= 0 ? opt.samples : software ? 0 : 4;
+  samples = std::clamp(wanted, 0, static_cast<int>(maxSamples));
   if (samples < 2) samples = 0;
+  edgeFilter = samples == 0 && opt.edgeFilter;
   seenRevision = store->revision();
   Check("setup");
   ready = true;
@@ -370,53 +361,11 @@ bool GlesRenderer::Impl::Init(std::string& error) {
 }
 
 void GlesRenderer::Impl::EnsureTarget(int w, int h) {
-  if (w == targetW && h == targetH && resolveFbo) return;
-  GLuint fbos[2] = {msFbo, resolveFbo};
-  GLuint rbs[4] = {msColor, msDepth, resolveColor, resolveDepth};
-  glDeleteFramebuffers(2, fbos);
-  glDeleteRenderbuffers(4, rbs);
-  msFbo = msColor = msDepth = resolveFbo = resolveColor = resolveDepth = 0;
+  if (w == targetW && h == targetH && targets.ready()) return;
+  targets.Ensure(w, h, samples, edgeFilter);
   targetW = w;
   targetH = h;
-
-  auto renderbuffer = [&](GLenum format, int s) {
-    GLuint rb = 0;
-    glGenRenderbuffers(1, &rb);
-    glBindRenderbuffer(GL_RENDERBUFFER, rb);
-    if (s > 0) glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, format, w, h);
-    else glRenderbufferStorage(GL_RENDERBUFFER, format, w, h);
-    return rb;
-  };
-  glGenFramebuffers(1, &resolveFbo);
-  glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
-  resolveColor = renderbuffer(GL_RGBA8, 0);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor);
-  if (samples > 0) {
-    glGenFramebuffers(1, &msFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, msFbo);
-    msColor = renderbuffer(GL_RGBA8, samples);
-    msDepth = renderbuffer(GL_DEPTH_COMPONENT24, samples);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepth);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-      Log::Warning("multisampling is not available at this size; drawing without it");
-      glDeleteFramebuffers(1, &msFbo);
-      GLuint dead[2] = {msColor, msDepth};
-      glDeleteRenderbuffers(2, dead);
-      msFbo = msColor = msDepth = 0;
-      samples = 0;
-    }
-  }
-  if (samples == 0) {
-    glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
-    resolveDepth = renderbuffer(GL_DEPTH_COMPONENT24, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, resolveDepth);
-  }
-  glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-    Log::Error("the frame target of " + std::to_string(w) + "x" + std::to_string(h) + " pixels is not complete");
-  glBindRenderbuffer(GL_RENDERBUFFER, 0);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  samples = targets.samples();
   frameDrawn = false;
 }
 
@@ -433,6 +382,7 @@ void GlesRenderer::Impl::DropStale() {
     m = GpuMesh{};
     freeSlots.push_back(slot);
   }
+  uiImages.Forget([&](TextureId id) { return !store->Texture(id); });
   for (auto* cache : {&textures, &meshTextures})
     for (auto it = cache->begin(); it != cache->end();) {
       if (store->Texture(it->second.id)) {
@@ -531,85 +481,49 @@ void GlesRenderer::Impl::UploadGlyphs() {
                   atlas.pixels().data() + static_cast<std::size_t>(y0) * GlyphAtlas::kSize);
 }
 
-namespace {
-// An orthographic view from the sun around the box [lo, hi], its square snapped to whole texels
-// and its size to steps, so shadows do not shimmer as characters move. A soft edge of a fixed
-// width in the world, never under two texels; the lookup moves off the surface by as much, so a
-// wide kernel on a slanted surface does not shadow the surface itself.
-struct SunView {
-  glm::mat4 lightViewProj{1.0f}, shadowMatrix{1.0f};
-  float penumbra = 0.0f, normalOffset = 0.0f;
-};
-
-SunView FitSun(const glm::vec3& boxLo, const glm::vec3& boxHi, int mapSize) {
-  const glm::vec3 centre = (boxLo + boxHi) * 0.5f;
-  const float radius = std::max(glm::length(boxHi - boxLo) * 0.5f, 0.5f);
-  const glm::vec3 up = std::abs(kToLight.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-  const glm::mat4 view = glm::lookAtLH(centre + kToLight * radius * 2.0f, centre, up);
-  glm::vec3 lo(1e30f), hi(-1e30f);
-  for (int c = 0; c < 8; ++c) {
-    const glm::vec3 p((c & 1) ? boxHi.x : boxLo.x, (c & 2) ? boxHi.y : boxLo.y, (c & 4) ? boxHi.z : boxLo.z);
-    const glm::vec3 v = glm::vec3(view * glm::vec4(p, 1.0f));
-    lo = glm::min(lo, v);
-    hi = glm::max(hi, v);
-  }
-  const float step = 0.5f;
-  const float extent = std::ceil((std::max(hi.x - lo.x, hi.y - lo.y) + 0.2f) / step) * step;
-  const float texel = extent / static_cast<float>(mapSize);
-  const glm::vec2 mid = glm::floor(glm::vec2((lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f) / texel) * texel;
-  // Receivers lie beyond the casters; their depth is clamped to the far plane, which reads as lit.
-  const glm::mat4 proj = glm::orthoLH_NO(mid.x - extent * 0.5f, mid.x + extent * 0.5f, mid.y - extent * 0.5f,
-                                         mid.y + extent * 0.5f, lo.z - 0.5f, hi.z + radius * 2.0f);
-  SunView s;
-  s.lightViewProj = proj * view;
-  const glm::mat4 toTexture = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
-  s.shadowMatrix = toTexture * s.lightViewProj;
-  const float soft = std::max(kPenumbra, 2.0f * texel);
-  s.penumbra = soft / extent;
-  s.normalOffset = soft + texel;
-  return s;
-}
-}  // namespace
-
 bool GlesRenderer::Impl::ShadowPass(glm::mat4& shadowMatrix, float& normalOffset, float& penumbra) {
-  if (shadowSize <= 0 || !plan.anyCaster) return false;
-  const SunView sun = FitSun(plan.casterMin, plan.casterMax, shadowSize);
-  shadowMatrix = sun.shadowMatrix;
-  penumbra = sun.penumbra;
-  normalOffset = sun.normalOffset;
-
-  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-  glViewport(0, 0, shadowSize, shadowSize);
-  glDepthMask(GL_TRUE);
-  glClear(GL_DEPTH_BUFFER_BIT);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LESS);
-  glDisable(GL_CULL_FACE);  // open shapes (planes, leaves) cast from both sides
-  glDisable(GL_BLEND);
-  glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(2.0f, 4.0f);
-  glUseProgram(shadow);
+  struct Casters final : SunShadow::Casters {
+    Impl& r;
+    explicit Casters(Impl& impl) : r(impl) {}
+    void Merged(IndexRange range) {
+      if (range.count == 0) return;
+      glBindVertexArray(r.mergedVao);
+      ConstantInstance();
+      r.DrawElements(GL_TRIANGLES, range.count, range.first);
+    }
+    void Draw(SunShadow::Set which) override {
+      using Set = SunShadow::Set;
+      if (which == Set::All) Merged(r.plan.casters);
+      if (which == Set::Still) Merged(r.plan.stillCasters);
+      if (which == Set::Moving) {
+        Merged(r.plan.movingCasters[0]);
+        Merged(r.plan.movingCasters[1]);
+      }
+      for (const InstancedDraw& d : r.plan.opaque) {
+        const std::uint32_t first = which == Set::Moving ? d.stillCount : 0;
+        const std::uint32_t end = which == Set::Still ? d.stillCount : d.casterCount;
+        if (end <= first) continue;
+        const GpuMesh& m = r.meshes[d.slot];
+        const MeshPart& part = m.packed.parts[d.part];
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, r.instanceVbo);
+        InstanceAttributes(d.firstInstance + first);
+        r.DrawElements(GL_TRIANGLES, part.indexCount, part.firstIndex, end - first);
+      }
+    }
+  } casters(*this);
   litInUse = -1;
   const int callsBefore = frame.drawCalls;
-  glUniformMatrix4fv(shadowViewProj, 1, GL_FALSE, glm::value_ptr(sun.lightViewProj));
-  if (plan.casters.count > 0) {
-    glBindVertexArray(mergedVao);
-    ConstantInstance();
-    DrawElements(GL_TRIANGLES, plan.casters.count, plan.casters.first);
+  SunFrame sunFrame;
+  const bool drawn = sun.Draw(plan, casters, sunFrame);
+  if (drawn) {
+    shadowMatrix = sunFrame.shadowMatrix;
+    normalOffset = sunFrame.normalOffset;
+    penumbra = sunFrame.penumbra;
   }
-  for (const InstancedDraw& d : plan.opaque) {
-    if (d.casterCount == 0) continue;
-    const GpuMesh& m = meshes[d.slot];
-    const MeshPart& part = m.packed.parts[d.part];
-    glBindVertexArray(m.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    InstanceAttributes(d.firstInstance);
-    DrawElements(GL_TRIANGLES, part.indexCount, part.firstIndex, d.casterCount);
-  }
-  glDisable(GL_POLYGON_OFFSET_FILL);
   frame.shadowCalls += frame.drawCalls - callsBefore;
   CheckPass("shadow");
-  return true;
+  return drawn;
 }
 
 void GlesRenderer::Impl::BuildLit(int v) {
@@ -631,7 +545,7 @@ void GlesRenderer::Impl::BuildLit(int v) {
   l.shadowTexel = glGetUniformLocation(l.id, "uShadowTexel");
   l.twoSided = glGetUniformLocation(l.id, "uTwoSided");
   glUseProgram(l.id);
-  glUniform3fv(glGetUniformLocation(l.id, "uToLight"), 1, glm::value_ptr(kToLight));
+  glUniform3fv(glGetUniformLocation(l.id, "uToLight"), 1, glm::value_ptr(ToSun()));
   glUniform3fv(glGetUniformLocation(l.id, "uSunColor"), 1, glm::value_ptr(kSunColor));
   glUniform3fv(glGetUniformLocation(l.id, "uSkyColor"), 1, glm::value_ptr(kSkyColor));
   glUniform3fv(glGetUniformLocation(l.id, "uGroundColor"), 1, glm::value_ptr(kGroundColor));
@@ -691,7 +605,7 @@ void GlesRenderer::Impl::MeshPass(const DrawList& list, bool shadowsOn, const gl
   const int callsBefore = frame.drawCalls;
   const int shadowed = shadowsOn ? kShadowed : 0;
   glActiveTexture(GL_TEXTURE0 + kUnitShadow);
-  glBindTexture(GL_TEXTURE_2D, shadowTex);
+  glBindTexture(GL_TEXTURE_2D, sun.texture());
   glActiveTexture(GL_TEXTURE0 + kUnitImage);
   glBindTexture(GL_TEXTURE_2D, whiteTex);
 
@@ -781,8 +695,49 @@ void GlesRenderer::Impl::BillboardPass(const DrawList& list) {
   CheckPass("particle");
 }
 
+// Small images seen for the first time go onto the shared page, each mip level made here and
+// ringed by its own edge texels (a level the driver made of the whole page would mix the ring in).
+void GlesRenderer::Impl::ShareUiImages(const DrawList& list) {
+  for (const UiDraw& d : list.ui) {
+    if (d.kind != UiDraw::Kind::Quad || !d.texture || uiImages.Known(d.texture)) continue;
+    const Sprite* s = store->Texture(d.texture);
+    if (!s) continue;
+    const bool whole = s->width > 0 && s->height > 0 &&
+                       s->rgba.size() >= static_cast<std::size_t>(s->width) * static_cast<std::size_t>(s->height) * 4;
+    const UiImageAtlas::Place* p = uiImages.Add(d.texture, whole ? s->width : 0, whole ? s->height : 0);
+    if (!p) continue;
+    if (!uiImageTex) {
+      glGenTextures(1, &uiImageTex);
+      glBindTexture(GL_TEXTURE_2D, uiImageTex);
+      glTexStorage2D(GL_TEXTURE_2D, UiImageAtlas::kLevels, GL_RGBA8, UiImageAtlas::kPage, UiImageAtlas::kPage);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, UiImageAtlas::kLevels - 1);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    glBindTexture(GL_TEXTURE_2D, uiImageTex);
+    const unsigned char* level = s->rgba.data();
+    int w = s->width, h = s->height;
+    for (int k = 0; k < UiImageAtlas::kLevels; ++k) {
+      const int pad = UiImageAtlas::kPad >> k;
+      UiImageAtlas::Pad(level, w, h, pad, padded);
+      glTexSubImage2D(GL_TEXTURE_2D, k, (p->x >> k) - pad, (p->y >> k) - pad, w + 2 * pad, h + 2 * pad, GL_RGBA,
+                      GL_UNSIGNED_BYTE, padded.data());
+      if (k + 1 == UiImageAtlas::kLevels) break;
+      // The levels an image of its own has, so the two look alike at every size.
+      MipImage& next = halved[k & 1];
+      HalveImage(level, w, h, false, next);
+      level = next.rgba.data();
+      w = next.width;
+      h = next.height;
+    }
+  }
+}
+
 void GlesRenderer::Impl::UiPass(const DrawList& list) {
-  uiPlanner.Plan(list, atlas, glm::vec2(targetW, targetH), uiPlan);
+  if (opt.shareUiImages) ShareUiImages(list);
+  uiPlanner.Plan(list, atlas, glm::vec2(targetW, targetH), uiPlan, opt.shareUiImages ? &uiImages : nullptr);
   if (uiPlan.batches.empty()) return;
   UploadGlyphs();  // glyphs first used by this frame's texts
   Stream(GL_ARRAY_BUFFER, uiVbo, uiPlan.vertices);
@@ -800,7 +755,7 @@ void GlesRenderer::Impl::UiPass(const DrawList& list) {
   glActiveTexture(GL_TEXTURE0 + kUnitImage);
   const int callsBefore = frame.drawCalls;
   for (const UiBatch& b : uiPlan.batches) {
-    glBindTexture(GL_TEXTURE_2D, TextureFor(b.image));
+    glBindTexture(GL_TEXTURE_2D, b.imagePage ? uiImageTex : TextureFor(b.image));
     DrawElements(GL_TRIANGLES, b.indexCount, b.firstIndex);
   }
   glDepthMask(GL_TRUE);
@@ -810,7 +765,6 @@ void GlesRenderer::Impl::UiPass(const DrawList& list) {
 
 void GlesRenderer::Impl::Submit(const DrawList& list) {
   DropStale();
-  const GLuint target = msFbo ? msFbo : resolveFbo;
   bool shadowsOn = false;
   glm::mat4 shadowMatrix(1.0f);
   float normalOffset = 0.0f, penumbra = 0.0f;
@@ -823,14 +777,18 @@ void GlesRenderer::Impl::Submit(const DrawList& list) {
     for (PlanMesh& pm : planMeshes) pm.packed = pm.slot >= 0 ? &meshes[pm.slot].packed : nullptr;
     planner.Plan(list, planMeshes, static_cast<int>(meshes.size()), plan);
     Stream(GL_ARRAY_BUFFER, instanceVbo, plan.instances);
-    Stream(GL_ARRAY_BUFFER, mergedVbo, plan.vertices);
-    glBindVertexArray(mergedVao);
-    Stream(GL_ELEMENT_ARRAY_BUFFER, mergedIbo, plan.indices);
-    glBindVertexArray(0);
+    if (plan.mergedRevision != mergedUploaded) {  // an unchanged stream is in its buffers already
+      mergedUploaded = plan.mergedRevision;
+      Stream(GL_ARRAY_BUFFER, mergedVbo, plan.vertices);
+      glBindVertexArray(mergedVao);
+      Stream(GL_ELEMENT_ARRAY_BUFFER, mergedIbo, plan.indices);
+      glBindVertexArray(0);
+    }
     shadowsOn = ShadowPass(shadowMatrix, normalOffset, penumbra);
   }
 
-  glBindFramebuffer(GL_FRAMEBUFFER, target);
+  // A frame with no view (the loading screen) is drawn straight into the UI's target.
+  glBindFramebuffer(GL_FRAMEBUFFER, view3d ? targets.view() : targets.ui());
   glViewport(0, 0, targetW, targetH);
   glDepthMask(GL_TRUE);
   glClearColor(list.clearColor.r, list.clearColor.g, list.clearColor.b, 1.0f);
@@ -839,6 +797,8 @@ void GlesRenderer::Impl::Submit(const DrawList& list) {
   if (view3d) {
     MeshPass(list, shadowsOn, shadowMatrix, normalOffset, penumbra);
     BillboardPass(list);
+    targets.FinishView();
+    glBindFramebuffer(GL_FRAMEBUFFER, targets.ui());
   }
   UiPass(list);
   glBindVertexArray(0);
@@ -846,16 +806,9 @@ void GlesRenderer::Impl::Submit(const DrawList& list) {
 }
 
 void GlesRenderer::Impl::EndFrame() {
-  if (msFbo) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
-    glBlitFramebuffer(0, 0, targetW, targetH, 0, 0, targetW, targetH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    // Tiled GPUs need not write the samples back to memory.
-    const GLenum attachments[2] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT};
-    glInvalidateFramebuffer(GL_READ_FRAMEBUFFER, 2, attachments);
-  }
+  targets.Resolve();
   if (opt.presentToWindow) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, targets.final());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, targetW, targetH, 0, 0, targetW, targetH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   }
@@ -881,18 +834,19 @@ void GlesRenderer::Impl::Release() {
   glDeleteVertexArrays(3, vaos);
   GLuint buffers[7] = {mergedVbo, mergedIbo, instanceVbo, billboardVbo, billboardIbo, uiVbo, uiIbo};
   glDeleteBuffers(7, buffers);
-  GLuint texs[3] = {glyphTex, whiteTex, shadowTex};
+  mergedUploaded = 0;
+  GLuint texs[3] = {glyphTex, whiteTex, uiImageTex};
   glDeleteTextures(3, texs);
-  GLuint fbos[3] = {shadowFbo, msFbo, resolveFbo};
-  glDeleteFramebuffers(3, fbos);
-  GLuint rbs[4] = {msColor, msDepth, resolveColor, resolveDepth};
-  glDeleteRenderbuffers(4, rbs);
+  uiImageTex = 0;
+  uiImages.Clear();
+  sun.Release();
+  targets.Release();
+  targetW = targetH = 0;
   for (LitProgram& l : lits) {
     glDeleteProgram(l.id);
     l = LitProgram{};
   }
   framesBegun = 0;
-  glDeleteProgram(shadow);
   glDeleteProgram(billboard);
   glDeleteProgram(ui);
   ready = false;
@@ -940,12 +894,12 @@ RenderStats GlesRenderer::LastFrameStats() const { return impl_->last; }
 
 bool GlesRenderer::ReadPixels(int& width, int& height, std::vector<unsigned char>& rgba) {
   Impl& r = *impl_;
-  if (!r.ready || !r.frameDrawn || !r.resolveFbo) return false;
+  if (!r.ready || !r.frameDrawn || !r.targets.ready()) return false;
   width = r.targetW;
   height = r.targetH;
   const std::size_t row = static_cast<std::size_t>(width) * 4;
   rgba.resize(row * static_cast<std::size_t>(height));
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, r.resolveFbo);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, r.targets.final());
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   r.Check("read-back");
@@ -963,6 +917,9 @@ bool GlesRenderer::ReadPixels(int& width, int& height, std::vector<unsigned char
 
 int GlesRenderer::glErrorCount() const { return impl_->errorCount; }
 int GlesRenderer::samples() const { return impl_->samples; }
+bool GlesRenderer::edgeFilter() const {
+  return impl_->targets.ready() ? impl_->targets.edgeFilter() : impl_->edgeFilter;
+}
 std::string GlesRenderer::deviceName() const { return impl_->device; }
 
 }  // namespace plat

@@ -122,7 +122,11 @@ void main() {
 #endif
   vec3 light = vAmbient + uSunColor * sun;
   vec3 c = base.rgb * light + vAdd;
-  oColor = vec4(pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)), base.a);
+  // x^(1/2.2) from three square roots, within half a level of 255 above black (one at black): a
+  // software renderer's pow costs dozens of operations a channel.
+  vec3 s1 = sqrt(clamp(c, 0.0, 1.0));
+  vec3 s2 = sqrt(s1);
+  oColor = vec4(0.80515457 * s1 + 0.27080316 * s2 - 0.07414865 * sqrt(s2), base.a);
 }
 )";
 
@@ -196,6 +200,7 @@ layout(location = 3) in vec4 aShape;
 layout(location = 4) in vec4 aFill;
 layout(location = 5) in vec4 aColor;
 layout(location = 6) in vec4 aOutline;
+layout(location = 7) in vec4 aClip;
 uniform vec2 uToClip;  // 2 / target size
 out vec2 vLocal;
 out vec2 vUv;
@@ -203,6 +208,7 @@ out vec4 vColor;
 flat out vec4 vShape;
 flat out vec4 vFill;
 flat out vec4 vOutline;
+flat out vec4 vClip;
 void main() {
   vLocal = aLocal;
   vUv = aUv;
@@ -210,6 +216,7 @@ void main() {
   vShape = aShape;
   vFill = aFill;
   vOutline = aOutline;
+  vClip = aClip;
   gl_Position = vec4(aPosition * uToClip - 1.0, 0.0, 1.0);
 }
 )";
@@ -225,6 +232,7 @@ in vec4 vColor;
 flat in vec4 vShape;
 flat in vec4 vFill;
 flat in vec4 vOutline;
+flat in vec4 vClip;
 uniform sampler2D uGlyphs;
 uniform sampler2D uImage;
 layout(location = 0) out vec4 oColor;
@@ -235,6 +243,8 @@ float RoundBox(vec2 p, vec2 halfSize, float r) {
 }
 
 void main() {
+  // Before any branch: the level of detail of the unclamped uv, as a texture of its own has it.
+  vec2 uvDx = dFdx(vUv), uvDy = dFdy(vUv);
   int kind = int(vFill.x + 0.5);
   if (kind == 2) {
     float d = texture(uGlyphs, vLocal).r;
@@ -262,10 +272,51 @@ void main() {
     if (turn > amount * 6.2831853) a = 0.0;
   }
   vec4 c = vColor;
-  if (kind == 1) c *= texture(uImage, vUv);
+  // Images on a shared page stop at their own edge, as a clamped texture of their own does.
+  if (kind == 1) c *= textureGrad(uImage, clamp(vUv, vClip.xy, vClip.zw), uvDx, uvDy);
   c.a *= a;
   if (c.a <= 0.002) discard;
   oColor = c;
+}
+)";
+
+// The edge filter: one triangle over the target, reading the view drawn without multisampling.
+// The brightness of the four diagonal neighbours gives the direction an edge runs in; the pixel
+// becomes the mean of two samples along it, a little way each side, so a stair step turns into a
+// ramp. Where there is no edge the two samples are the pixel itself. Brightness is taken of the
+// stored (sRGB) values, as the eye sees the step. A software renderer pays for every operation
+// here on every pixel, so this is the short form: no search along the edge, no range test.
+const char* const kEdgeVertex = R"(#version 300 es
+void main() {
+  vec2 p = vec2(float((gl_VertexID & 1) << 2), float((gl_VertexID & 2) << 1)) - 1.0;
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* const kEdgeFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D uView;
+uniform vec2 uTexel;  // 1 / target size
+uniform ivec2 uLast;  // target size - 1
+layout(location = 0) out vec4 oColor;
+
+float Luma(ivec2 p) { return dot(texelFetch(uView, p, 0).rgb, vec3(0.299, 0.587, 0.114)); }
+
+void main() {
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  ivec2 lo = max(p - 1, ivec2(0));
+  ivec2 hi = min(p + 1, uLast);
+  float nw = Luma(ivec2(lo.x, hi.y));
+  float ne = Luma(hi);
+  float sw = Luma(lo);
+  float se = Luma(ivec2(hi.x, lo.y));
+  vec2 dir = vec2((sw + se) - (nw + ne), (nw + sw) - (ne + se));
+  // Dark and faint steps move the samples less; a clear step up to 8 pixels each way.
+  float reduce = max((nw + ne + sw + se) * (0.25 / 8.0), 1.0 / 128.0);
+  float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+  dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * (uTexel * (1.0 / 6.0));
+  vec2 uv = gl_FragCoord.xy * uTexel;
+  oColor = vec4(0.5 * (texture(uView, uv - dir).rgb + texture(uView, uv + dir).rgb), 1.0);
 }
 )";
 

@@ -14,5 +14,7 @@ extern const char* const kBillboardVertex;
 extern const char* const kBillboardFragment;
 extern const char* const kUiVertex;
 extern const char* const kUiFragment;
+extern const char* const kEdgeVertex;
+extern const char* const kEdgeFragment;
 
 }  // namespace plat::shaders

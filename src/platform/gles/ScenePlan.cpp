@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <tuple>
 
@@ -42,6 +43,26 @@ glm::vec3 UnpackNormal(const std::int8_t n[4]) {
 }
 
 auto TextureKey(TextureId t) { return std::make_pair(t.index, t.generation); }
+
+std::uint64_t Mix(std::uint64_t h, std::uint32_t v) {
+  h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+  return h * 0xff51afd7ed558ccdull;
+}
+
+std::uint64_t MixFloats(std::uint64_t h, const float* f, int n) {
+  for (int i = 0; i < n; ++i) {
+    std::uint32_t bits;
+    std::memcpy(&bits, f + i, 4);
+    h = Mix(h, bits);
+  }
+  return h;
+}
+
+std::uint64_t HashCaster(MeshId mesh, const glm::mat4& world) {
+  return MixFloats(Mix(Mix(0, mesh.index), mesh.generation), &world[0][0], 16);
+}
+
+bool ByHash(const CasterKey& a, const CasterKey& b) { return a.hash < b.hash; }
 
 void WorldBounds(const glm::mat4& m, const glm::vec3& lo, const glm::vec3& hi, glm::vec3& outLo, glm::vec3& outHi) {
   for (int c = 0; c < 8; ++c) {
@@ -115,27 +136,43 @@ void PackMesh(const MeshData& mesh, PackedMesh& out) {
   out.boundsMax = hi;
 }
 
-void ScenePlanner::Append(const DrawList& list, const std::vector<PlanMesh>& meshes, const Ref& r, ScenePlan& out) {
+const ScenePlanner::Member* ScenePlanner::Previous(const Member& m) const {
+  auto it = std::lower_bound(lastByHash_.begin(), lastByHash_.end(), m.hash,
+                             [&](std::uint32_t i, std::uint64_t h) { return lastMembers_[i].hash < h; });
+  for (; it != lastByHash_.end() && lastMembers_[*it].hash == m.hash; ++it)
+    if (lastMembers_[*it].Same(m)) return &lastMembers_[*it];
+  return nullptr;
+}
+
+void ScenePlanner::Append(const DrawList& list, const std::vector<PlanMesh>& meshes, const Ref& r, Member& member,
+                          ScenePlan& out) {
   const MeshDraw& d = list.meshes[r.draw];
   const PackedMesh& mesh = *meshes[r.draw].packed;
   const MeshPart& part = mesh.parts[r.part];
   const glm::mat4& m = d.world;
-  const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(m)));
-  const bool tinted = d.tint != glm::vec4(1.0f);
   const auto base = static_cast<std::uint32_t>(out.vertices.size());
+  member.firstVertex = base;
   out.vertices.resize(base + part.vertexCount);
-  const PackedVertex* src = mesh.vertices.data() + part.firstVertex;
   PackedVertex* dst = out.vertices.data() + base;
-  for (std::uint32_t v = 0; v < part.vertexCount; ++v) {
-    PackedVertex pv = src[v];
-    pv.position = glm::vec3(m[0]) * pv.position.x + glm::vec3(m[1]) * pv.position.y + glm::vec3(m[2]) * pv.position.z +
-                  glm::vec3(m[3]);
-    PackNormal(normalMatrix * UnpackNormal(pv.normal), pv.normal);
-    if (tinted) {
-      for (int i = 0; i < 4; ++i) pv.color[i] = ToUnorm8(static_cast<float>(pv.color[i]) * (1.0f / 255.0f) * d.tint[i]);
-      for (int i = 0; i < 3; ++i) pv.emissive[i] = ToUnorm8(static_cast<float>(pv.emissive[i]) * (1.0f / 255.0f) * d.tint.a);
+  const Member* before = Previous(member);
+  if (before) {
+    std::memcpy(static_cast<void*>(dst), lastVertices_.data() + before->firstVertex, part.vertexCount * sizeof(PackedVertex));
+  } else {
+    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(m)));
+    const bool tinted = d.tint != glm::vec4(1.0f);
+    const PackedVertex* src = mesh.vertices.data() + part.firstVertex;
+    for (std::uint32_t v = 0; v < part.vertexCount; ++v) {
+      PackedVertex pv = src[v];
+      pv.position = glm::vec3(m[0]) * pv.position.x + glm::vec3(m[1]) * pv.position.y +
+                    glm::vec3(m[2]) * pv.position.z + glm::vec3(m[3]);
+      PackNormal(normalMatrix * UnpackNormal(pv.normal), pv.normal);
+      if (tinted) {
+        for (int i = 0; i < 4; ++i) pv.color[i] = ToUnorm8(static_cast<float>(pv.color[i]) * (1.0f / 255.0f) * d.tint[i]);
+        for (int i = 0; i < 3; ++i)
+          pv.emissive[i] = ToUnorm8(static_cast<float>(pv.emissive[i]) * (1.0f / 255.0f) * d.tint.a);
+      }
+      dst[v] = pv;
     }
-    dst[v] = pv;
   }
   const std::size_t at = out.indices.size();
   out.indices.resize(at + part.indexCount);
@@ -145,14 +182,69 @@ void ScenePlanner::Append(const DrawList& list, const std::vector<PlanMesh>& mes
   for (std::uint32_t i = 0; i < part.indexCount; ++i) to[i] = from[i] + shift;
 }
 
+int ScenePlanner::FramesStill(const CasterKey& key) const {
+  auto it = std::lower_bound(tracks_.begin(), tracks_.end(), key.hash,
+                             [](const Track& t, std::uint64_t h) { return t.key.hash < h; });
+  for (; it != tracks_.end() && it->key.hash == key.hash; ++it)
+    if (it->key == key) return it->frames;
+  return 0;
+}
+
+// The merged stream, bucket after bucket, so each pass draws one contiguous range. Opaque pieces
+// go near to far, so the depth test spares the shading of what lies behind them. When every
+// piece is the one the last stream held at that place, that stream is kept as it is.
+void ScenePlanner::Merge(const DrawList& list, const std::vector<PlanMesh>& meshes, ScenePlan& out) {
+  auto nearFirst = [](const Ref& a, const Ref& b) { return a.distance < b.distance; };
+  auto farFirst = [](const Ref& a, const Ref& b) { return a.distance > b.distance; };
+  for (int b = 0; b < 6; ++b) std::stable_sort(buckets_[b].begin(), buckets_[b].end(), nearFirst);
+  std::stable_sort(buckets_[6].begin(), buckets_[6].end(), farFirst);
+  // Where each bucket starts: a piece may change bucket (start or stop casting, become still)
+  // and leave the stream's order as it was.
+  members_.clear();
+  std::uint32_t indexCount = 0;
+  for (int b = 0; b < 7; ++b) {
+    marks_[b] = indexCount;
+    for (const Ref& r : buckets_[b]) {
+      const MeshDraw& d = list.meshes[r.draw];
+      Member m{d.mesh, r.part, d.world, d.tint};
+      m.hash = Mix(MixFloats(HashCaster(d.mesh, d.world), &d.tint[0], 4), r.part);
+      members_.push_back(m);
+      indexCount += meshes[r.draw].packed->parts[r.part].indexCount;
+    }
+  }
+  marks_[7] = indexCount;
+  // The last stream is only known while `out` holds it untouched.
+  const bool haveLast = lastOut_ == &out && out.mergedRevision == revision_ && revision_ != 0;
+  if (haveLast && members_.size() == lastMembers_.size() &&
+      std::equal(members_.begin(), members_.end(), lastMembers_.begin(),
+                 [](const Member& a, const Member& b) { return a.Same(b); }))
+    return;
+
+  lastByHash_.clear();
+  if (haveLast) {
+    out.vertices.swap(lastVertices_);
+    for (std::uint32_t i = 0; i < lastMembers_.size(); ++i) lastByHash_.push_back(i);
+    std::sort(lastByHash_.begin(), lastByHash_.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return lastMembers_[a].hash < lastMembers_[b].hash; });
+  }
+  out.vertices.clear();
+  out.indices.clear();
+  std::size_t k = 0;
+  for (const auto& bucket : buckets_)
+    for (const Ref& r : bucket) Append(list, meshes, r, members_[k++], out);
+  members_.swap(lastMembers_);
+  out.mergedRevision = ++revision_;
+  lastOut_ = &out;
+}
+
 void ScenePlanner::Plan(const DrawList& list, const std::vector<PlanMesh>& meshes, int slotCount, ScenePlan& out) {
   out.instances.clear();
   out.opaque.clear();
   out.transparent.clear();
-  out.vertices.clear();
-  out.indices.clear();
   out.singleSided = out.doubleSided = out.casters = out.seeThrough = IndexRange{};
-  out.anyCaster = false;
+  out.stillCasters = out.movingCasters[0] = out.movingCasters[1] = IndexRange{};
+  out.still.clear();
+  out.anyCaster = out.anyMovingCaster = false;
   out.casterMin = glm::vec3(std::numeric_limits<float>::max());
   out.casterMax = glm::vec3(std::numeric_limits<float>::lowest());
   counts_.assign(static_cast<std::size_t>(std::max(slotCount, 0)), 0);
@@ -160,8 +252,10 @@ void ScenePlanner::Plan(const DrawList& list, const std::vector<PlanMesh>& meshe
   grouped_.clear();
   transparentTextured_.clear();
   opaqueReach_.clear();
+  nextTracks_.clear();
 
   const std::size_t n = std::min(list.meshes.size(), meshes.size());
+  stillDraw_.assign(n, 0);
   for (std::size_t i = 0; i < n; ++i)
     if (meshes[i].packed && meshes[i].slot >= 0 && meshes[i].slot < slotCount) ++counts_[meshes[i].slot];
 
@@ -178,36 +272,48 @@ void ScenePlanner::Plan(const DrawList& list, const std::vector<PlanMesh>& meshe
     const float distance = glm::length(centre - eye);
     const float radius = 0.5f * glm::length(glm::mat3(d.world) * (mesh.boundsMax - mesh.boundsMin));
     bool casts = false;
+    if (d.castsShadow && !drawSeeThrough)
+      for (const MeshPart& part : mesh.parts) casts = casts || !part.transparent;
+    bool still = false;
+    if (casts) {
+      const CasterKey key{d.mesh, d.world, HashCaster(d.mesh, d.world)};
+      const int frames = FramesStill(key) + 1;
+      nextTracks_.push_back({key, std::min(frames, kStillFrames)});
+      still = frames >= kStillFrames;
+      if (still) out.still.push_back(key);
+      else out.anyMovingCaster = true;
+      WorldBounds(d.world, mesh.boundsMin, mesh.boundsMax, out.casterMin, out.casterMax);
+      out.anyCaster = true;
+    }
+    stillDraw_[i] = still;
     for (std::size_t k = 0; k < mesh.parts.size(); ++k) {
       const MeshPart& part = mesh.parts[k];
       const Ref ref{static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(k), distance, distance + radius};
       if (part.transparent || drawSeeThrough) {
-        (part.texture ? transparentTextured_ : buckets_[4]).push_back(ref);
+        (part.texture ? transparentTextured_ : buckets_[6]).push_back(ref);
         continue;
       }
-      casts = casts || d.castsShadow;
       if (!part.texture && mergeable) {
-        const int bucket = part.doubleSided ? (d.castsShadow ? 2 : 3) : (d.castsShadow ? 1 : 0);
+        const int bucket = part.doubleSided ? (casts ? (still ? 3 : 4) : 5) : (casts ? (still ? 2 : 1) : 0);
         buckets_[bucket].push_back(ref);
       } else {
         grouped_.push_back(ref);
       }
     }
-    if (casts) {
-      WorldBounds(d.world, mesh.boundsMin, mesh.boundsMax, out.casterMin, out.casterMax);
-      out.anyCaster = true;
-    }
   }
+  std::sort(nextTracks_.begin(), nextTracks_.end(), [](const Track& a, const Track& b) { return a.key.hash < b.key.hash; });
+  tracks_.swap(nextTracks_);
+  std::sort(out.still.begin(), out.still.end(), ByHash);
 
-  // Instanced groups, sorted by state; the casters of a group come first.
+  // Instanced groups, sorted by state; the casters of a group come first, the still ones first
+  // of all.
+  auto casterRank = [&](const Ref& r) { return list.meshes[r.draw].castsShadow ? (stillDraw_[r.draw] ? 0 : 1) : 2; };
   auto partOf = [&](const Ref& r) -> const MeshPart& { return meshes[r.draw].packed->parts[r.part]; };
   std::stable_sort(grouped_.begin(), grouped_.end(), [&](const Ref& a, const Ref& b) {
     const MeshPart& pa = partOf(a);
     const MeshPart& pb = partOf(b);
-    const auto ka = std::make_tuple(pa.doubleSided, TextureKey(pa.texture), meshes[a.draw].slot, a.part,
-                                    !list.meshes[a.draw].castsShadow);
-    const auto kb = std::make_tuple(pb.doubleSided, TextureKey(pb.texture), meshes[b.draw].slot, b.part,
-                                    !list.meshes[b.draw].castsShadow);
+    const auto ka = std::make_tuple(pa.doubleSided, TextureKey(pa.texture), meshes[a.draw].slot, a.part, casterRank(a));
+    const auto kb = std::make_tuple(pb.doubleSided, TextureKey(pb.texture), meshes[b.draw].slot, b.part, casterRank(b));
     return ka < kb;
   });
   for (std::size_t i = 0; i < grouped_.size();) {
@@ -224,6 +330,7 @@ void ScenePlanner::Plan(const DrawList& list, const std::vector<PlanMesh>& meshe
       const MeshDraw& d = list.meshes[grouped_[j].draw];
       out.instances.push_back({d.world, d.tint});
       if (d.castsShadow) ++draw.casterCount;
+      if (d.castsShadow && stillDraw_[grouped_[j].draw]) ++draw.stillCount;
       nearest = std::min(nearest, grouped_[j].farSide);
     }
     draw.instanceCount = static_cast<std::uint32_t>(j - i);
@@ -255,21 +362,15 @@ void ScenePlanner::Plan(const DrawList& list, const std::vector<PlanMesh>& meshe
     out.transparent.push_back(draw);
   }
 
-  // The merged stream, bucket after bucket, so each pass draws one contiguous range. Opaque
-  // pieces go near to far, so the depth test spares the shading of what lies behind them.
-  std::uint32_t marks[6] = {};
-  auto nearFirst = [](const Ref& a, const Ref& b) { return a.distance < b.distance; };
-  for (int b = 0; b < 4; ++b) std::stable_sort(buckets_[b].begin(), buckets_[b].end(), nearFirst);
-  std::stable_sort(buckets_[4].begin(), buckets_[4].end(), farFirst);
-  for (int b = 0; b < 5; ++b) {
-    marks[b] = static_cast<std::uint32_t>(out.indices.size());
-    for (const Ref& r : buckets_[b]) Append(list, meshes, r, out);
-  }
-  marks[5] = static_cast<std::uint32_t>(out.indices.size());
-  out.singleSided = {marks[0], marks[2] - marks[0]};
-  out.casters = {marks[1], marks[3] - marks[1]};
-  out.doubleSided = {marks[2], marks[4] - marks[2]};
-  out.seeThrough = {marks[4], marks[5] - marks[4]};
+  Merge(list, meshes, out);
+  auto range = [&](int from, int to) { return IndexRange{marks_[from], marks_[to] - marks_[from]}; };
+  out.singleSided = range(0, 3);
+  out.doubleSided = range(3, 6);
+  out.seeThrough = range(6, 7);
+  out.casters = range(1, 5);
+  out.stillCasters = range(2, 4);
+  out.movingCasters[0] = range(1, 2);
+  out.movingCasters[1] = range(4, 5);
   if (!out.anyCaster) out.casterMin = out.casterMax = glm::vec3(0.0f);
 }
 

@@ -60,6 +60,7 @@ struct InstancedDraw {
   std::uint32_t firstInstance = 0;
   std::uint32_t instanceCount = 0;
   std::uint32_t casterCount = 0;  // the first instances cast shadows
+  std::uint32_t stillCount = 0;   // of which the first have not moved lately
   TextureId texture;
   bool doubleSided = false;
 };
@@ -69,16 +70,34 @@ struct IndexRange {
   std::uint32_t count = 0;
 };
 
+// A shadow caster as the shadow cache knows it: what it draws and where.
+struct CasterKey {
+  MeshId mesh;
+  glm::mat4 world{1.0f};
+  std::uint64_t hash = 0;
+  bool operator==(const CasterKey& o) const { return hash == o.hash && mesh == o.mesh && world == o.world; }
+};
+
 struct ScenePlan {
   std::vector<InstanceData> instances;
   std::vector<InstancedDraw> opaque;       // near to far
   std::vector<InstancedDraw> transparent;  // textured see-through parts, far to near
   // The merged stream, in world space with the tint applied:
-  // [single-sided | single-sided casters | double-sided casters | double-sided | see-through far to near]
+  // [single-sided | single-sided casters: moving, still | double-sided casters: still, moving |
+  //  double-sided | see-through far to near]
   std::vector<PackedVertex> vertices;
   std::vector<std::uint32_t> indices;
+  // Changes whenever the merged stream does: the same number means the same vertices and
+  // indices as the last plan, which need no upload.
+  std::uint64_t mergedRevision = 0;
   IndexRange singleSided, doubleSided, casters, seeThrough;
+  IndexRange stillCasters;      // the casters of the merged stream that have not moved lately
+  IndexRange movingCasters[2];  // the others, single-sided then double-sided
+  // The casters that have not moved lately, sorted by hash: a shadow drawn of exactly these
+  // may be kept while this list stays the same.
+  std::vector<CasterKey> still;
   bool anyCaster = false;
+  bool anyMovingCaster = false;
   glm::vec3 casterMin{0.0f};
   glm::vec3 casterMax{0.0f};
 };
@@ -93,6 +112,9 @@ class ScenePlanner {
  public:
   // A mesh drawn this many vertices in total (instances × vertices) or fewer is merged.
   static constexpr std::size_t kMergeVertices = 4096;
+  // A caster drawn this many frames in a row with the same mesh and transform counts as still.
+  // Not one: a thing that pauses for a frame would be drawn into the kept shadow and out again.
+  static constexpr int kStillFrames = 8;
 
   // `meshes[i]` describes `list.meshes[i]` (packed null: skip it).
   void Plan(const DrawList& list, const std::vector<PlanMesh>& meshes, int slotCount, ScenePlan& out);
@@ -104,9 +126,37 @@ class ScenePlanner {
     float distance;
     float farSide;  // the distance to the far side of its bounds: big backgrounds sort last
   };
-  void Append(const DrawList& list, const std::vector<PlanMesh>& meshes, const Ref& r, ScenePlan& out);
+  struct Track {
+    CasterKey key;
+    int frames = 0;  // in a row, up to this one
+  };
+  int FramesStill(const CasterKey& key) const;
+  // One merged piece as it was transformed: kept across frames, so an unchanged piece is copied,
+  // not transformed again, and an unchanged stream is not built at all.
+  struct Member {
+    MeshId mesh;
+    std::uint32_t part = 0;
+    glm::mat4 world{1.0f};
+    glm::vec4 tint{1.0f};
+    std::uint64_t hash = 0;
+    std::uint32_t firstVertex = 0;  // where it went in the stream
+    bool Same(const Member& o) const {
+      return hash == o.hash && mesh == o.mesh && part == o.part && world == o.world && tint == o.tint;
+    }
+  };
+  void Merge(const DrawList& list, const std::vector<PlanMesh>& meshes, ScenePlan& out);
+  void Append(const DrawList& list, const std::vector<PlanMesh>& meshes, const Ref& r, Member& m, ScenePlan& out);
+  const Member* Previous(const Member& m) const;
   std::vector<std::uint32_t> counts_;
-  std::vector<Ref> buckets_[5];
+  std::vector<Ref> buckets_[7];
+  std::vector<std::uint8_t> stillDraw_;  // per draw of the list
+  std::vector<Track> tracks_, nextTracks_;  // casters seen last frame and this one, by hash
+  std::vector<Member> members_, lastMembers_;  // this stream's pieces and the last one's, in order
+  std::vector<std::uint32_t> lastByHash_;      // the last stream's pieces, by hash
+  std::vector<PackedVertex> lastVertices_;
+  const ScenePlan* lastOut_ = nullptr;  // what the last stream was written to, at which revision
+  std::uint64_t revision_ = 0;
+  std::uint32_t marks_[8] = {};  // where the buckets start in the stream, and its end
   std::vector<Ref> grouped_;
   std::vector<Ref> transparentTextured_;
   std::vector<float> opaqueReach_;

@@ -14,31 +14,47 @@ void PutColor(const glm::vec4& c, std::uint8_t out[4]) {
 }
 }  // namespace
 
-void UiPlanner::Need(TextureId image, UiPlan& out) {
+// A batch binds at most one image texture: its own or the page's. Plain quads and glyphs fit any.
+void UiPlanner::Need(TextureId image, bool imagePage, UiPlan& out) {
   const auto at = static_cast<std::uint32_t>(out.indices.size());
   if (out.batches.empty()) {
-    out.batches.push_back({image, at, 0});
+    out.batches.push_back({image, imagePage, at, 0});
     return;
   }
   UiBatch& b = out.batches.back();
-  if (!image) return;  // plain quads and glyphs fit any batch
-  if (!b.image) b.image = image;
-  else if (!(b.image == image)) out.batches.push_back({image, at, 0});
+  if (!image && !imagePage) return;
+  const bool bound = b.image || b.imagePage;
+  if (!bound) {
+    b.image = image;
+    b.imagePage = imagePage;
+  } else if (!(b.image == image) || b.imagePage != imagePage) {
+    out.batches.push_back({image, imagePage, at, 0});
+  }
 }
 
 void UiPlanner::AddQuad(const UiDraw& d, glm::vec2 offset, const glm::vec4& color, float softness, bool shadow,
-                        UiPlan& out) {
+                        const UiImageAtlas* images, UiPlan& out) {
   const glm::vec2 half = (d.max - d.min) * 0.5f;
   if (!(half.x > 0.0f) || !(half.y > 0.0f) || color.a <= 0.0f) return;
   const bool image = static_cast<bool>(d.texture);
-  Need(image ? d.texture : TextureId{}, out);
+  const UiImageAtlas::Place* place = image && images ? images->Find(d.texture) : nullptr;
+  if (place) Need(TextureId{}, true, out);
+  else Need(image ? d.texture : TextureId{}, false, out);
   const glm::vec2 centre = (d.min + d.max) * 0.5f + offset;
   const float grow = shadow ? softness + 1.0f : 1.0f;  // room for the soft edge outside the rectangle
   const float radius = std::clamp(d.cornerRadius, 0.0f, std::min(half.x, half.y));
-  const glm::vec4 uv = d.uv;
+  glm::vec4 uv = d.uv;
+  UiVertex v;
+  if (place) {
+    // The image's own uv, moved onto its rectangle of the page.
+    const glm::vec4& r = place->uv;
+    const glm::vec2 lo(r.x, r.y), size(r.z - r.x, r.w - r.y);
+    uv = glm::vec4(lo + glm::vec2(uv.x, uv.y) * size, lo + glm::vec2(uv.z, uv.w) * size);
+    for (int i = 0; i < 4; ++i)
+      v.clip[i] = static_cast<std::uint16_t>(std::lround(std::clamp(r[i], 0.0f, 1.0f) * 65535.0f));
+  }
   const float duPerPx = (uv.z - uv.x) / (2.0f * half.x);
   const float dvPerPx = (uv.w - uv.y) / (2.0f * half.y);
-  UiVertex v;
   v.shape = {half.x, half.y, radius, softness};
   float amount = std::clamp(d.fillAmount, 0.0f, 1.0f);
   if (d.fill == UiDraw::Fill::None) amount = 1.0f;
@@ -78,7 +94,7 @@ void UiPlanner::AddText(GlyphAtlas& atlas, std::string_view text, float fontPx, 
   glyphs_.clear();
   LayoutText(atlas, text, fontPx, min, max, align, glyphs_);
   if (glyphs_.empty()) return;
-  Need(TextureId{}, out);
+  Need(TextureId{}, false, out);
   // Distance values change by this much per screen pixel at this size.
   const float perPx = GlyphAtlas::kDistScale / 255.0f * GlyphAtlas::kBasePx / fontPx;
   const float edge = static_cast<float>(GlyphAtlas::kOnEdge) / 255.0f;
@@ -102,7 +118,8 @@ void UiPlanner::AddText(GlyphAtlas& atlas, std::string_view text, float fontPx, 
   }
 }
 
-void UiPlanner::Plan(const DrawList& list, GlyphAtlas& atlas, glm::vec2 viewport, UiPlan& out) {
+void UiPlanner::Plan(const DrawList& list, GlyphAtlas& atlas, glm::vec2 viewport, UiPlan& out,
+                     const UiImageAtlas* images) {
   out.vertices.clear();
   out.indices.clear();
   out.batches.clear();
@@ -133,8 +150,8 @@ void UiPlanner::Plan(const DrawList& list, GlyphAtlas& atlas, glm::vec2 viewport
     const bool shadow = d.shadowColor.a > 0.0f;
     const float blur = d.shadowBlur >= 0.0f ? d.shadowBlur : std::max(2.0f, 1.5f * glm::length(d.shadowOffset));
     if (d.kind == UiDraw::Kind::Quad) {
-      if (shadow) AddQuad(d, d.shadowOffset, d.shadowColor, std::max(blur, 0.5f), true, out);
-      AddQuad(d, glm::vec2(0.0f), d.color, 0.5f, false, out);
+      if (shadow) AddQuad(d, d.shadowOffset, d.shadowColor, std::max(blur, 0.5f), true, images, out);
+      AddQuad(d, glm::vec2(0.0f), d.color, 0.5f, false, images, out);
       continue;
     }
     const float fontPx = TextPx(d, atlas);

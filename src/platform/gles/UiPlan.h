@@ -6,13 +6,15 @@
 #include <glm/vec4.hpp>
 
 #include "platform/gles/GlyphAtlas.h"
+#include "platform/gles/UiImageAtlas.h"
 #include "platform/render/DrawList.h"
 
 namespace plat {
 
 // The CPU half of the UI pass: quads, their shadows and the glyphs of texts in one vertex stream,
 // cut into batches only where the image texture changes (the glyph atlas has a texture unit of its
-// own, and plain quads sample nothing). World texts go first, under every canvas layer.
+// own, plain quads sample nothing, and every image on the shared image page is one texture).
+// World texts go first, under every canvas layer.
 
 struct UiVertex {
   glm::vec2 position{0.0f};  // drawable pixels, origin bottom-left
@@ -23,14 +25,17 @@ struct UiVertex {
   glm::vec4 fill{0.0f};      // kind, fill mode, fill amount, -
   std::uint8_t color[4] = {255, 255, 255, 255};
   std::uint8_t outline[4] = {0, 0, 0, 0};
+  // quads: where image sampling stops (u0, v0, u1, v1 in 1/65535): an image's edge on the page
+  std::uint16_t clip[4] = {0, 0, 65535, 65535};
 };
-static_assert(sizeof(UiVertex) == 64);
+static_assert(sizeof(UiVertex) == 72);
 
 // What a vertex is; the fragment shader branches on it.
 enum UiKind : int { kUiFlat = 0, kUiImage = 1, kUiGlyph = 2 };
 
 struct UiBatch {
-  TextureId image;  // none: no image in this batch
+  TextureId image;          // none: no image of its own in this batch
+  bool imagePage = false;   // the images of this batch are on the shared image page
   std::uint32_t firstIndex = 0;
   std::uint32_t indexCount = 0;
 };
@@ -45,18 +50,21 @@ class UiPlanner {
  public:
   static constexpr float kDefaultOutline = 0.1f;  // of the font size
 
-  // `viewport` is the target's size in pixels (world texts are projected into it).
-  void Plan(const DrawList& list, GlyphAtlas& atlas, glm::vec2 viewport, UiPlan& out);
+  // `viewport` is the target's size in pixels (world texts are projected into it). Images found
+  // in `images` are drawn from its page.
+  void Plan(const DrawList& list, GlyphAtlas& atlas, glm::vec2 viewport, UiPlan& out,
+            const UiImageAtlas* images = nullptr);
   // The font size a UI text is drawn at (a fitted text shrinks, its outline counted) and the
   // width of its outline, in pixels.
   static float TextPx(const UiDraw& d, GlyphAtlas& atlas);
   static float OutlinePx(const UiDraw& d, float fontPx);
 
  private:
-  void AddQuad(const UiDraw& d, glm::vec2 offset, const glm::vec4& color, float softness, bool shadow, UiPlan& out);
+  void AddQuad(const UiDraw& d, glm::vec2 offset, const glm::vec4& color, float softness, bool shadow,
+               const UiImageAtlas* images, UiPlan& out);
   void AddText(GlyphAtlas& atlas, std::string_view text, float fontPx, glm::vec2 min, glm::vec2 max, TextAlign align,
                const glm::vec4& color, const glm::vec4& outline, float outlinePx, float softPx, UiPlan& out);
-  void Need(TextureId image, UiPlan& out);
+  void Need(TextureId image, bool imagePage, UiPlan& out);
   std::vector<std::uint32_t> order_;
   std::vector<PlacedGlyph> glyphs_;
 };
