@@ -556,10 +556,13 @@ void GlesRenderer::Impl::BuildLit(int v) {
   litInUse = -1;
 }
 
-// What the room draws with; the unshadowed ones serve only frames where nothing casts.
+// What the room draws with; the unshadowed ones serve only frames where nothing casts. The
+// compiler's built-in function library (6 MB on Mesa) goes afterwards: no more programs are
+// expected, and one that still comes makes it again.
 void GlesRenderer::Impl::BuildPrograms() {
   BuildLit(kShadowed);
   BuildLit(kShadowed | kTextured);
+  glReleaseShaderCompiler();
 }
 
 GlesRenderer::Impl::LitProgram& GlesRenderer::Impl::UseLit(int variant) {
