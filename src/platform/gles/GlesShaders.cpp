@@ -97,8 +97,9 @@ const vec4 kTurns[4] = vec4[4](vec4(1.0, 0.0, 0.0, 1.0), vec4(0.9239, 0.3827, -0
 
 // Outside the map is lit: it is fitted to what casts there.
 float SunVisible(vec3 s) {
-  ivec2 px = ivec2(gl_FragCoord.xy) & 1;
-  vec4 t = kTurns[px.x + 2 * px.y];
+  // Chosen by arithmetic: an array indexed per pixel is a gather on a software renderer.
+  vec2 f = vec2(ivec2(gl_FragCoord.xy) & 1);
+  vec4 t = mix(mix(kTurns[0], kTurns[1], f.x), mix(kTurns[2], kTurns[3], f.x), f.y);
   mat2 spin = mat2(t.x, t.y, t.z, t.w) * uShadowTexel.x;
   float ref = min(s.z, 1.0);
   float lit = 0.0;
