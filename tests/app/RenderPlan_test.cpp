@@ -532,3 +532,49 @@ TEST_F(Planning, AKeptMergedStreamIsTheOneMadeFromScratch) {
   planner.Plan(list, meshes, static_cast<int>(packed.size()), other);
   EXPECT_TRUE(SameStream(plan, other));
 }
+
+// The loading screen's plain full-screen backdrop is the clear colour, not a quad every pixel
+// shades; anything else in first place is drawn as it is.
+TEST_F(Atlas, OnlyAPlainOpaqueFullScreenFirstQuadOfAFrameWithoutAViewBecomesTheClearColour) {
+  const glm::vec2 size(750, 1334);
+  auto backdrop = [&] {
+    plat::UiDraw d;
+    d.min = {-5, 0};
+    d.max = size;
+    d.color = {0.8f, 0.9f, 0.85f, 1};
+    return d;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(DrawList&)> change;
+    bool cleared;
+  };
+  const Case cases[] = {
+      {"plain", [](DrawList&) {}, true},
+      {"with a 3D view", [](DrawList& l) { l.camera.valid = true; }, false},
+      {"see-through", [](DrawList& l) { l.ui[0].color.a = 0.99f; }, false},
+      {"short of the top", [&](DrawList& l) { l.ui[0].max.y = size.y - 1; }, false},
+      {"rounded", [](DrawList& l) { l.ui[0].cornerRadius = 4; }, false},
+      {"an image", [](DrawList& l) { l.ui[0].texture = {2, 1}; }, false},
+      {"shadowed", [](DrawList& l) { l.ui[0].shadowColor.a = 0.3f; }, false},
+      {"under another layer", [](DrawList& l) { l.ui[0].layer = 1; }, false},
+  };
+  for (const Case& c : cases) {
+    DrawList list;
+    list.ui.push_back(backdrop());
+    plat::UiDraw badge;
+    badge.min = {10, 10};
+    badge.max = {110, 60};
+    list.ui.push_back(badge);
+    c.change(list);
+    plat::UiPlanner planner;
+    plat::UiPlan plan;
+    planner.Plan(list, *atlas, size, plan);
+    EXPECT_EQ(plan.backdrop, c.cleared) << c.name;
+    if (c.cleared) EXPECT_EQ(plan.vertices.size(), 4u) << "the badge alone";
+    else EXPECT_GE(plan.vertices.size(), 8u) << c.name << ": the backdrop is drawn";
+    if (c.cleared) {
+      EXPECT_EQ(plan.backdropColor, list.ui[0].color);
+    }
+  }
+}

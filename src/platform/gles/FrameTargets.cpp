@@ -55,6 +55,7 @@ void FrameTargets::Drop() {
   if (viewColor_) glDeleteTextures(1, &viewColor_);
   msFbo_ = msColor_ = msDepth_ = viewFbo_ = viewColor_ = viewDepth_ = finalFbo_ = finalColor_ = finalDepth_ = 0;
   samples_ = 0;
+  viewReady_ = false;
 }
 
 void FrameTargets::Ensure(int w, int h, int samples, bool edgeFilter) {
@@ -65,15 +66,26 @@ void FrameTargets::Ensure(int w, int h, int samples, bool edgeFilter) {
   height_ = h;
   wantSamples_ = samples;
   wantFilter_ = edgeFilter;
-
   glGenFramebuffers(1, &finalFbo_);
   finalColor_ = Renderbuffer(GL_RGBA8, 0, w, h);
-  if (samples > 0) {
+  if (!Attach(finalFbo_, finalColor_, false, 0))
+    Log::Error("the frame target of " + std::to_string(w) + "x" + std::to_string(h) + " pixels is not complete");
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// The view's targets wait for the first frame with a view: the loading screen draws only UI.
+void FrameTargets::PrepareView() {
+  if (viewReady_ || !finalFbo_) return;
+  viewReady_ = true;
+  const int w = width_, h = height_;
+  bool edgeFilter = wantFilter_;
+  if (wantSamples_ > 0) {
     glGenFramebuffers(1, &msFbo_);
-    msColor_ = Renderbuffer(GL_RGBA8, samples, w, h);
-    msDepth_ = Renderbuffer(GL_DEPTH_COMPONENT24, samples, w, h);
+    msColor_ = Renderbuffer(GL_RGBA8, wantSamples_, w, h);
+    msDepth_ = Renderbuffer(GL_DEPTH_COMPONENT24, wantSamples_, w, h);
     if (Attach(msFbo_, msColor_, false, msDepth_)) {
-      samples_ = samples;
+      samples_ = wantSamples_;
     } else {
       Log::Warning("multisampling is not available at this size; edges are smoothed by a filter instead");
       const GLuint rbs[2] = {msColor_, msDepth_};
@@ -102,10 +114,12 @@ void FrameTargets::Ensure(int w, int h, int samples, bool edgeFilter) {
       viewFbo_ = viewColor_ = viewDepth_ = 0;
     }
   }
-  // Only a frame drawn straight into the final target needs its depth.
-  if (!msFbo_ && !viewFbo_) finalDepth_ = Renderbuffer(GL_DEPTH_COMPONENT24, 0, w, h);
-  if (!Attach(finalFbo_, finalColor_, false, finalDepth_))
-    Log::Error("the frame target of " + std::to_string(w) + "x" + std::to_string(h) + " pixels is not complete");
+  // A view drawn straight into the final target needs a depth there.
+  if (!msFbo_ && !viewFbo_) {
+    finalDepth_ = Renderbuffer(GL_DEPTH_COMPONENT24, 0, w, h);
+    if (!Attach(finalFbo_, finalColor_, false, finalDepth_))
+      Log::Error("the frame target of " + std::to_string(w) + "x" + std::to_string(h) + " pixels takes no depth");
+  }
   glBindRenderbuffer(GL_RENDERBUFFER, 0);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }

@@ -17,11 +17,13 @@ class FrameTargets {
   bool Init(std::string& error);
   void Release();
 
-  // (Re)makes the targets when the size or the smoothing changes; samples < 2 means none.
-  // Multisampling that the context refuses at this size falls back to the edge filter.
+  // (Re)makes the final target when the size or the smoothing changes; samples < 2 means none.
   void Ensure(int width, int height, int samples, bool edgeFilter);
+  // Makes the view's targets, once for a size, before the first frame with a 3D view.
+  // Multisampling that the context refuses at this size falls back to the edge filter.
+  void PrepareView();
 
-  GLuint view() const;  // where the 3D view is drawn
+  GLuint view() const;  // where the 3D view is drawn, after PrepareView
   GLuint ui() const;    // where the UI is drawn, after FinishView
   GLuint final() const { return finalFbo_; }
   // The view is complete: the edge filter copies it into the final target.
@@ -31,8 +33,8 @@ class FrameTargets {
 
   int width() const { return width_; }
   int height() const { return height_; }
-  int samples() const { return samples_; }
-  bool edgeFilter() const { return viewFbo_ != 0; }
+  int samples() const { return viewReady_ ? samples_ : wantSamples_; }
+  bool edgeFilter() const { return viewReady_ ? viewFbo_ != 0 : wantFilter_ && wantSamples_ == 0; }
   bool ready() const { return finalFbo_ != 0; }
 
  private:
@@ -44,7 +46,7 @@ class FrameTargets {
   GLuint viewFbo_ = 0, viewColor_ = 0, viewDepth_ = 0;
   GLuint finalFbo_ = 0, finalColor_ = 0, finalDepth_ = 0;
   int width_ = 0, height_ = 0, samples_ = 0, wantSamples_ = -1;
-  bool wantFilter_ = false;
+  bool wantFilter_ = false, viewReady_ = false;
 };
 
 }  // namespace plat

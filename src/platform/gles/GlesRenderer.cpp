@@ -227,7 +227,8 @@ struct GlesRenderer::Impl {
   bool ShadowPass(glm::mat4& shadowMatrix, float& normalOffset, float& penumbra);
   void MeshPass(const DrawList& list, bool shadowsOn, const glm::mat4& shadowMatrix, float normalOffset, float penumbra);
   void BillboardPass(const DrawList& list);
-  void UiPass(const DrawList& list);
+  void PlanUi(const DrawList& list);
+  void UiPass();
   void EndFrame();
 };
 
@@ -737,9 +738,12 @@ void GlesRenderer::Impl::ShareUiImages(const DrawList& list) {
   }
 }
 
-void GlesRenderer::Impl::UiPass(const DrawList& list) {
+void GlesRenderer::Impl::PlanUi(const DrawList& list) {
   if (opt.shareUiImages) ShareUiImages(list);
   uiPlanner.Plan(list, atlas, glm::vec2(targetW, targetH), uiPlan, opt.shareUiImages ? &uiImages : nullptr);
+}
+
+void GlesRenderer::Impl::UiPass() {
   if (uiPlan.batches.empty()) return;
   UploadGlyphs();  // glyphs first used by this frame's texts
   Stream(GL_ARRAY_BUFFER, uiVbo, uiPlan.vertices);
@@ -787,13 +791,18 @@ void GlesRenderer::Impl::Submit(const DrawList& list) {
       glBindVertexArray(0);
     }
     shadowsOn = ShadowPass(shadowMatrix, normalOffset, penumbra);
+    targets.PrepareView();
+    samples = targets.samples();
   }
+  // Before the clear: a UI-only frame's full-screen backdrop becomes the clear colour.
+  PlanUi(list);
 
   // A frame with no view (the loading screen) is drawn straight into the UI's target.
   glBindFramebuffer(GL_FRAMEBUFFER, view3d ? targets.view() : targets.ui());
   glViewport(0, 0, targetW, targetH);
   glDepthMask(GL_TRUE);
-  glClearColor(list.clearColor.r, list.clearColor.g, list.clearColor.b, 1.0f);
+  const glm::vec4 clear = uiPlan.backdrop ? uiPlan.backdropColor : list.clearColor;
+  glClearColor(clear.r, clear.g, clear.b, 1.0f);
   glClearDepthf(1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (view3d) {
@@ -802,7 +811,7 @@ void GlesRenderer::Impl::Submit(const DrawList& list) {
     targets.FinishView();
     glBindFramebuffer(GL_FRAMEBUFFER, targets.ui());
   }
-  UiPass(list);
+  UiPass();
   glBindVertexArray(0);
   frameDrawn = true;
 }

@@ -9,6 +9,13 @@
 namespace plat {
 
 namespace {
+// An opaque, plain, square, upright rectangle with no shadow that covers the whole target.
+bool IsBackdrop(const UiDraw& d, glm::vec2 viewport) {
+  return d.kind == UiDraw::Kind::Quad && !d.texture && d.fill == UiDraw::Fill::None && d.cornerRadius <= 0.0f &&
+         d.rotationDeg == 0.0f && d.shadowColor.a <= 0.0f && d.color.a >= 1.0f && d.min.x <= 0.0f && d.min.y <= 0.0f &&
+         d.max.x >= viewport.x && d.max.y >= viewport.y;
+}
+
 void PutColor(const glm::vec4& c, std::uint8_t out[4]) {
   for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(std::clamp(c[i], 0.0f, 1.0f) * 255.0f + 0.5f);
 }
@@ -145,8 +152,15 @@ void UiPlanner::Plan(const DrawList& list, GlyphAtlas& atlas, glm::vec2 viewport
   for (std::uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
   std::stable_sort(order_.begin(), order_.end(),
                    [&](std::uint32_t a, std::uint32_t b) { return list.ui[a].layer < list.ui[b].layer; });
-  for (std::uint32_t i : order_) {
-    const UiDraw& d = list.ui[i];
+  out.backdrop = false;
+  std::size_t first = 0;
+  if (!list.camera.valid && !order_.empty() && IsBackdrop(list.ui[order_[0]], viewport)) {
+    out.backdrop = true;
+    out.backdropColor = list.ui[order_[0]].color;
+    first = 1;
+  }
+  for (std::size_t k = first; k < order_.size(); ++k) {
+    const UiDraw& d = list.ui[order_[k]];
     const bool shadow = d.shadowColor.a > 0.0f;
     const float blur = d.shadowBlur >= 0.0f ? d.shadowBlur : std::max(2.0f, 1.5f * glm::length(d.shadowOffset));
     if (d.kind == UiDraw::Kind::Quad) {

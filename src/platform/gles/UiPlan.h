@@ -44,6 +44,11 @@ struct UiPlan {
   std::vector<UiVertex> vertices;
   std::vector<std::uint32_t> indices;
   std::vector<UiBatch> batches;
+  // A frame without a 3D view whose first draw is an opaque plain rectangle over the whole
+  // target: that rectangle is left out and the target cleared to its colour instead (a
+  // software renderer would shade every pixel of it).
+  bool backdrop = false;
+  glm::vec4 backdropColor{0.0f};
 };
 
 class UiPlanner {
