@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <new>
 #include <string>
 
@@ -9,7 +10,9 @@
 
 #include "app/Cli.h"
 #include "app/Game.h"
+#include "app/RunControl.h"
 #include "frame/boot/GameStateMgr.h"
+#include "simulation/BattleMgr.h"
 
 #include "../tests/support/HeapCounter.h"
 
@@ -52,6 +55,51 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_SteadyFrameAllocations)->Iterations(60 * 60 * 10);  // ten minutes of play at 60 fps
+
+// The frames of a treatment, from its start on: the hand puts the needles in, they pay every two
+// seconds, the HUD counts the money up. A script taps start, as a player would, and then waits.
+void BM_TreatmentFrameAllocations(benchmark::State& state) {
+  char tmpl[] = "/tmp/clinic-bench-XXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  std::ofstream(dir + "/treat.txt") << "wait-state Idle\nwait 1.2\ntap Win_MainWindow/Root/MainBottom/Start\n"
+                                       "wait-state Treat\nwait 100000\n";
+  CliOptions o;
+  o.headless = true;
+  o.seed = 7;
+  o.savePath = dir + "/save.db";
+  o.scriptPath = dir + "/treat.txt";
+  o.logLevel = plat::LogLevel::Off;
+  Game game;
+  game.Boot(o);
+  RunControl run(o);
+  const float step = 1.0f / 60;
+  bool going = run.Start();
+  for (int i = 0; going && i < 6000 && BattleMgr::Instance().battleState != BattleState::Treat; ++i) {
+    going = run.BeforeFrame();
+    game.Frame(step);
+    run.AfterFrame(step);
+  }
+  if (BattleMgr::Instance().battleState != BattleState::Treat) state.SkipWithError("the treatment never started");
+
+  // Only the game's frame counts, not the script's step around it.
+  std::size_t total = 0, allocatingFrames = 0;
+  for (auto _ : state) {
+    run.BeforeFrame();
+    const heap_counter::Since since;
+    game.Frame(step);
+    const auto made = static_cast<std::size_t>(since.allocations());
+    run.AfterFrame(step);
+    total += made;
+    allocatingFrames += made != 0;
+  }
+  const double frames = static_cast<double>(state.iterations());
+  state.counters["allocs_per_frame"] = static_cast<double>(total) / frames;
+  state.counters["allocating_frames"] = static_cast<double>(allocatingFrames) / frames;
+  state.counters["still_treating"] = BattleMgr::Instance().battleState == BattleState::Treat;
+  game.Quit();
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_TreatmentFrameAllocations)->Iterations(60 * 60 * 5);
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 #include "services/InterstitialPacing.h"
 
 #include <cmath>
+#include <string>
 #include <utility>
 
 #include "frame/save/LocalSave.h"
@@ -33,7 +34,8 @@ void InterstitialPacing::Update(double dt, bool adPanelUp) {
   const long whole = static_cast<long>(play_);
   if (whole != storedWhole_) {
     storedWhole_ = whole;
-    LocalSave::SetFloat(PlaySecondsName, static_cast<float>(play_));
+    static const std::string key(PlaySecondsName);  // made once: a key made here would allocate
+    LocalSave::SetFloat(key, static_cast<float>(play_));
   }
   const bool busy = adPanelUp || (hooks_.busy && hooks_.busy());
   quiet_ = busy ? 0 : quiet_ + dt;

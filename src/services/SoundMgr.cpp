@@ -109,6 +109,8 @@ void SoundMgr::Init(SoundOptions options) {
       plat::Log::Info("Sound: no audio device (" + whyNot + "); playing silently");
     }
   }
+  // Nobody hears them: the voices need only the clips' lengths.
+  if (!output_) mixer_.DropSamples();
   InitMsg();
 }
 

@@ -271,5 +271,6 @@ class MainWindow : public BaseWindowWrapper<MainWindow> {
   float flashLeft_ = 0;
   plat::ui::Text* flashed_ = nullptr;
   double shownSpeed_ = -1;
+  std::string tutorialLine_;  // asked for every frame: kept, so that asking allocates nothing
   HudTips tips_;
 };

@@ -3,6 +3,7 @@
 // the answer to a tap on a card the money does not cover, what the next income upgrade gives,
 // and the tutorial's line of words beside its hand.
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include <fmt/format.h>
@@ -39,9 +40,6 @@ std::string MainWindow::RatioText(double ratio) {
 }
 
 namespace {
-
-// A copy: an unknown key comes back as the key itself.
-std::string Lang(const std::string& key) { return LanguageMgr::Instance().GetText(key); }
 
 bool IsTutorial(TutorialType step) { return TutorialMgr::Instance().IsEqualsTutorial(step); }
 
@@ -188,19 +186,23 @@ void MainWindow::RefreshIncomeGain() {
 
 // One line of words beside the hand; a card the money does not cover gets no hand, but a hint.
 void MainWindow::RefreshTutorialLine() {
-  std::string line;
+  // Keys made once: looking a text up by a key made on the spot would allocate every frame.
+  static const std::string start(kTutorialStart), add(kTutorialAdd), earn(kTutorialEarn), merge(kTutorialMerge);
+  const LanguageMgr& texts = LanguageMgr::Instance();
+  std::string& line = tutorialLine_;
+  line.clear();
   if (IsTutorial(TutorialType::ClickStart) && objStartBtn && objStartBtn->activeInHierarchy()) {
-    line = Lang(kTutorialStart);
+    line.assign(texts.GetText(start));
   } else if (IsTutorial(TutorialType::ClickAddNeedle) && objAddNeedle && objAddNeedle->activeInHierarchy()) {
     const BattleInfo& record = BattleMgr::Instance().GetCurrentBattleInfo();
     if (record.IsEnoughMoneyAddNeedle() || !NeedleMgr::Instance().GetLockNeedle()) {
-      line = Lang(kTutorialAdd);
+      line.assign(texts.GetText(add));
     } else {
       const double missing = std::ceil(record.addNeedleMoney - CurrencyMgr::Instance().Money());
-      line = fmt::format(fmt::runtime(Lang(kTutorialEarn)), Money(std::max(missing, 1.0)));
+      fmt::format_to(std::back_inserter(line), fmt::runtime(texts.GetText(earn)), Money(std::max(missing, 1.0)));
     }
   } else if (IsTutorial(TutorialType::ClickMergerNeedle) && objMergeNeedle && objMergeNeedle->activeInHierarchy()) {
-    line = Lang(kTutorialMerge);
+    line.assign(texts.GetText(merge));
   }
   if (objTutorialLine) objTutorialLine->SetActive(!line.empty());
   if (txtTutorialLine && txtTutorialLine->text() != line) txtTutorialLine->SetText(line);

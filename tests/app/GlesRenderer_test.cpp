@@ -342,9 +342,9 @@ TEST_F(GlesRender, ImagesAreDrawnTopRowFirstAndTextsHaveTheirOutline) {
   EXPECT_GT(black, 1000) << "its dark outline";
 }
 
-// Small images drawn from the shared page look as they do from textures of their own, at their
+// Small images drawn from the shared pages look as they do from textures of their own, at their
 // size, shrunk (the smaller levels) and grown, with soft shadows reaching past their edge, and the
-// whole UI is then one draw.
+// UI is then one draw per page.
 TEST_F(GlesRender, ImagesFromTheSharedPageLookAsFromTheirOwnTextures) {
   list.camera.valid = false;
   // Hard edges, stripes and see-through corners: what filtering and the levels would smear.
@@ -363,7 +363,8 @@ TEST_F(GlesRender, ImagesFromTheSharedPageLookAsFromTheirOwnTextures) {
       }
     return store.AddTexture(s);
   };
-  const plat::TextureId ids[] = {pattern(64, 64, 0), pattern(128, 32, 1), pattern(256, 256, 2), pattern(64, 128, 3)};
+  const plat::TextureId ids[] = {pattern(64, 64, 0),    pattern(128, 32, 1),   pattern(256, 256, 2), pattern(64, 128, 3),
+                                 pattern(256, 256, 4),  pattern(256, 256, 5),  pattern(256, 256, 6)};
   struct Draw {
     int image;
     glm::vec2 at;
@@ -372,7 +373,9 @@ TEST_F(GlesRender, ImagesFromTheSharedPageLookAsFromTheirOwnTextures) {
   };
   const Draw draws[] = {{0, {10, 10}, 1.0f, false},  {1, {100, 10}, 1.0f, true},   {2, {10, 100}, 0.6f, false},
                         {3, {200, 100}, 0.3f, true}, {0, {250, 100}, 1.7f, false}, {2, {10, 300}, 0.23f, false},
-                        {1, {100, 300}, 2.3f, true}, {3, {10, 420}, 0.6f, false}};
+                        {1, {100, 300}, 2.3f, true}, {3, {10, 420}, 0.6f, false},
+                        // The first page is full by the last of these, which opens a second.
+                        {4, {200, 500}, 0.5f, false}, {5, {330, 500}, 0.5f, true}, {6, {200, 640}, 0.5f, false}};
   for (const Draw& d : draws) {
     const plat::Sprite* s = store.Texture(ids[d.image]);
     UiDraw q = Quad(d.at, d.at + glm::vec2(s->width, s->height) * d.scale, glm::vec4(1), 4.0f);
@@ -387,7 +390,7 @@ TEST_F(GlesRender, ImagesFromTheSharedPageLookAsFromTheirOwnTextures) {
   list.ui.push_back(Label("42", {300, 300}, {440, 360}, 40, {1, 1, 1, 1}));
 
   const Image shared = Render();
-  EXPECT_EQ(renderer->LastFrameStats().uiCalls, 1);
+  EXPECT_EQ(renderer->LastFrameStats().uiCalls, 2);
   plat::GlesRenderer::Options o;
   o.presentToWindow = false;
   o.finishFrames = true;

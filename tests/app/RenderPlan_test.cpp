@@ -318,17 +318,21 @@ plat::UiDraw ImageQuad(plat::TextureId image, glm::vec2 at = {10, 10}) {
 // Images on the shared page all bind one texture, so only an image with a texture of its own
 // starts a batch; plain quads and glyphs join whatever batch is open.
 TEST_F(Atlas, ImagesOnTheSharedPageNeverBreakABatch) {
-  const plat::TextureId a{1, 1}, b{2, 1}, own{3, 1}, other{4, 1};
+  const plat::TextureId a{1, 1}, b{2, 1}, own{3, 1}, other{4, 1}, second{5, 1};
   plat::UiImageAtlas images;
   ASSERT_TRUE(images.Add(a, 64, 64));
   ASSERT_TRUE(images.Add(b, 128, 128));
+  for (std::uint32_t big = 10; big < 13; ++big) images.Add(plat::TextureId{big, 1}, 256, 256);
+  const plat::UiImageAtlas::Place* onSecond = images.Add(second, 256, 256);
+  ASSERT_TRUE(onSecond);
+  ASSERT_EQ(onSecond->page, 1) << "the first page is full";
   ASSERT_FALSE(images.Add(own, 512, 512)) << "too big for the page";
   ASSERT_FALSE(images.Add(other, 60, 64)) << "not a whole number of texels at the last level";
-  enum Item { kFlat, kA, kB, kOwn, kOther, kText };
+  enum Item { kFlat, kA, kB, kOwn, kOther, kSecond, kText };
   struct Case {
     const char* what;
     std::vector<Item> items;
-    std::vector<int> batches;  // per batch: -1 the page, 0 no image, else the texture's index
+    std::vector<int> batches;  // per batch: -1 - page for a page, 0 no image, else the texture's index
   };
   const Case cases[] = {
       {"page images around a text and plain quads", {kA, kText, kFlat, kB, kA}, {-1}},
@@ -337,6 +341,7 @@ TEST_F(Atlas, ImagesOnTheSharedPageNeverBreakABatch) {
       {"an own texture between page images", {kA, kOwn, kB}, {-1, 3, -1}},
       {"two own textures", {kOwn, kFlat, kOther, kOwn}, {3, 4, 3}},
       {"an own texture repeated stays one batch", {kOwn, kText, kOwn, kFlat}, {3}},
+      {"images of two pages", {kA, kSecond, kFlat, kSecond, kB}, {-1, -2, -1}},
   };
   plat::UiPlanner planner;
   plat::UiPlan plan;
@@ -352,13 +357,13 @@ TEST_F(Atlas, ImagesOnTheSharedPageNeverBreakABatch) {
         list.ui.push_back(t);
         continue;
       }
-      const plat::TextureId ids[] = {{}, a, b, own, other};
+      const plat::TextureId ids[] = {{}, a, b, own, other, second};
       list.ui.push_back(ImageQuad(ids[item]));
     }
     planner.Plan(list, *atlas, {750, 1334}, plan, &images);
     std::vector<int> got;
     for (const plat::UiBatch& batch : plan.batches)
-      got.push_back(batch.imagePage ? -1 : static_cast<int>(batch.image.index));
+      got.push_back(batch.page >= 0 ? -1 - batch.page : static_cast<int>(batch.image.index));
     EXPECT_EQ(got, c.batches) << c.what;
   }
 }
@@ -378,12 +383,12 @@ TEST_F(Atlas, PageImagesSampleTheirRectangleAndStopAtItsEdge) {
   plat::UiPlan plan;
   planner.Plan(list, *atlas, {750, 1334}, plan, &images);
   ASSERT_EQ(plan.vertices.size(), 8u);
-  const float page = plat::UiImageAtlas::kPage;
-  const glm::vec4 rect(p->x / page, p->y / page, (p->x + 64) / page, (p->y + 32) / page);
+  const float pw = plat::UiImageAtlas::kPageWidth, ph = plat::UiImageAtlas::kPageHeight;
+  const glm::vec4 rect(p->x / pw, p->y / ph, (p->x + 64) / pw, (p->y + 32) / ph);
   // The corners reach a pixel past the rectangle for its soft edge, and their uv as far.
   const plat::UiVertex& low = plan.vertices[0];  // bottom left: u0, v1
-  EXPECT_NEAR(low.uv.x, rect.x - 64.0f / page / 100.0f, 1e-6f);
-  EXPECT_NEAR(low.uv.y, rect.w + 32.0f / page / 50.0f, 1e-6f);
+  EXPECT_NEAR(low.uv.x, rect.x - 64.0f / pw / 100.0f, 1e-6f);
+  EXPECT_NEAR(low.uv.y, rect.w + 32.0f / ph / 50.0f, 1e-6f);
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(low.clip[i] / 65535.0f, rect[i], 1.0f / 65535.0f) << i;
   EXPECT_EQ(plan.vertices[4].clip[2], 65535);
   EXPECT_EQ(plan.vertices[4].clip[0], 0);
@@ -391,17 +396,23 @@ TEST_F(Atlas, PageImagesSampleTheirRectangleAndStopAtItsEdge) {
   planner.Plan(list, *atlas, {750, 1334}, plan);
   ASSERT_EQ(plan.batches.size(), 2u);
   EXPECT_EQ(plan.batches[0].image, a);
-  EXPECT_FALSE(plan.batches[0].imagePage);
+  EXPECT_EQ(plan.batches[0].page, -1);
 }
 
-// Places never overlap, rings included, start on the ring's grid and stay on the page; a full page
-// refuses, and the same id always gets the same answer.
+// Places never overlap on a page, rings included, start on the ring's grid and stay on their
+// page; pages open as the earlier ones fill, up to the last, and the same id always gets the same
+// answer.
 TEST(UiImagePage, PlacesAreDisjointAlignedAndStable) {
   plat::UiImageAtlas images;
-  std::vector<std::pair<plat::TextureId, glm::ivec4>> placed;
+  struct Placed {
+    plat::TextureId id;
+    int page;
+    glm::ivec4 box;
+  };
+  std::vector<Placed> placed;
   const int sides[] = {64, 128, 256, 64, 128, 64, 32, 256, 128};
   int refused = 0;
-  for (std::uint32_t i = 1; i <= 200; ++i) {
+  for (std::uint32_t i = 1; i <= 300; ++i) {
     const int w = sides[i % 9], h = sides[(i * 7) % 9];
     const plat::TextureId id{i, 1};
     const plat::UiImageAtlas::Place* p = images.Add(id, w, h);
@@ -411,27 +422,35 @@ TEST(UiImagePage, PlacesAreDisjointAlignedAndStable) {
     }
     EXPECT_EQ(p->x % plat::UiImageAtlas::kPad, 0);
     EXPECT_EQ(p->y % plat::UiImageAtlas::kPad, 0);
+    EXPECT_GE(p->page, 0);
+    EXPECT_LT(p->page, plat::UiImageAtlas::kMaxPages);
     const int pad = plat::UiImageAtlas::kPad;
     const glm::ivec4 box(p->x - pad, p->y - pad, p->x + w + pad, p->y + h + pad);
     EXPECT_GE(box.x, 0);
     EXPECT_GE(box.y, 0);
-    EXPECT_LE(box.z, plat::UiImageAtlas::kPage);
-    EXPECT_LE(box.w, plat::UiImageAtlas::kPage);
-    for (const auto& [other, o] : placed)
-      EXPECT_FALSE(box.x < o.z && o.x < box.z && box.y < o.w && o.y < box.w) << i << " overlaps " << other.index;
-    placed.push_back({id, box});
+    EXPECT_LE(box.z, plat::UiImageAtlas::kPageWidth);
+    EXPECT_LE(box.w, plat::UiImageAtlas::kPageHeight);
+    for (const Placed& o : placed)
+      EXPECT_FALSE(o.page == p->page && box.x < o.box.z && o.box.x < box.z && box.y < o.box.w && o.box.y < box.w)
+          << i << " overlaps " << o.id.index;
+    if (placed.empty()) {
+      EXPECT_EQ(p->page, 0);
+    }
+    placed.push_back({id, p->page, box});
   }
-  EXPECT_GT(placed.size(), 30u) << "a page holds dozens of icons";
-  EXPECT_GT(refused, 0) << "the page filled up";
-  for (const auto& [id, box] : placed) {
-    const plat::UiImageAtlas::Place* again = images.Add(id, 8, 8);
+  EXPECT_GT(placed.size(), 60u) << "pages hold dozens of icons";
+  EXPECT_EQ(images.pageCount(), plat::UiImageAtlas::kMaxPages);
+  EXPECT_GT(refused, 0) << "every page filled up";
+  for (const Placed& p : placed) {
+    const plat::UiImageAtlas::Place* again = images.Add(p.id, 8, 8);
     ASSERT_TRUE(again);
-    EXPECT_EQ(again->x - plat::UiImageAtlas::kPad, box.x);
-    EXPECT_EQ(images.Find(id), again);
+    EXPECT_EQ(again->x - plat::UiImageAtlas::kPad, p.box.x);
+    EXPECT_EQ(again->page, p.page);
+    EXPECT_EQ(images.Find(p.id), again);
   }
-  images.Forget([&](plat::TextureId id) { return id == placed.front().first; });
-  EXPECT_FALSE(images.Find(placed.front().first));
-  EXPECT_FALSE(images.Known(placed.front().first));
+  images.Forget([&](plat::TextureId id) { return id == placed.front().id; });
+  EXPECT_FALSE(images.Find(placed.front().id));
+  EXPECT_FALSE(images.Known(placed.front().id));
 }
 
 // The ring repeats the edge texels outwards, corners included.

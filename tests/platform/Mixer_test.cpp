@@ -174,6 +174,36 @@ TEST(Mixer, SkipMatchesMixing) {
   for (std::size_t i = Mixer::kLookAhead; i < a.size(); ++i) ASSERT_NEAR(a[i], b[i], 1e-6f) << i;
 }
 
+// With no device the samples go, clips added before or after: voices and the music keep the
+// times the full clips would give them, and what is mixed is silence.
+TEST(Mixer, DroppedSamplesKeepTheVoicesTimes) {
+  auto build = [](Mixer& m, bool drop) {
+    const int music = m.AddClip(Ping(0.2f, 0.5f));
+    if (drop) m.DropSamples();
+    const int coin = m.AddClip(Ping(0.5f), {1.0f, 2});
+    m.PlayMusic(music, 0.5f);
+    EXPECT_TRUE(m.Play(coin));
+    m.Play(coin, 1.0f, 2.0f);
+    return coin;
+  };
+  Mixer full(kRate), dropped(kRate);
+  build(full, false);
+  const int coin = build(dropped, true);
+  EXPECT_EQ(dropped.Clip(coin).samples.capacity(), 0u);
+  EXPECT_EQ(dropped.Clip(0).samples.capacity(), 0u) << "the memory is kept";
+  for (const float seconds : {0.01f, 0.15f, 0.2f}) {  // past the fast voice's end, then the other's
+    const auto frames = static_cast<std::size_t>(seconds * kRate);
+    full.Skip(frames);
+    const auto out = MixSeconds(dropped, seconds);
+    EXPECT_EQ(Peak(out), 0.0f);
+    ASSERT_EQ(full.Voices().size(), dropped.Voices().size()) << seconds;
+    for (std::size_t i = 0; i < full.Voices().size(); ++i)
+      EXPECT_DOUBLE_EQ(full.Voices()[i].position, dropped.Voices()[i].position);
+  }
+  EXPECT_TRUE(dropped.Voices().empty());
+  EXPECT_EQ(dropped.music(), 0);
+}
+
 TEST(Mixer, MusicLoopsWithoutAGap) {
   SoundClip loop;
   loop.sampleRate = kRate;

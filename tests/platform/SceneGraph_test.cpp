@@ -363,3 +363,48 @@ TEST_F(SceneFixture, ComponentsWithoutAnUpdateStillStartAndTheOthersKeepTheirOrd
   EXPECT_EQ(log, (std::vector<std::string>{"1.Start", "1.Update", "S.Start", "2.Start", "2.Update", "1.Update",
                                            "2.Update", "1.Update", "2.Update", "1.Update", "S.Start", "2.Update"}));
 }
+
+namespace {
+struct Plain : plat::Component {};
+}  // namespace
+
+// Hidden objects (pooled models, closed windows) hold most components. Those whose class has
+// neither a start nor an update of its own leave the frame pass once the scene has seen that of
+// their class; a hidden component with a hook of its own stays, and runs it when shown.
+TEST_F(SceneFixture, HiddenComponentsWithNothingToRunLeaveThePassAndTheOthersRunWhenShown) {
+  SceneObject* hidden = SceneObject::Create("Hidden");
+  hidden->SetActive(false);
+  SceneObject* shown = SceneObject::Create("Shown");
+  for (int i = 0; i < 40; ++i) hidden->AddComponent<Plain>();
+  hidden->AddComponent<StartOnly>()->log = &log;
+  auto* recorder = hidden->AddComponent<Recorder>();
+  recorder->log = &log;
+  recorder->tag = "R";
+  auto* disabled = SceneObject::Create("Disabled", shown)->AddComponent<Recorder>();
+  disabled->log = &log;
+  disabled->tag = "D";
+  disabled->SetEnabled(false);
+  Scene::Current().UpdateComponents();
+  EXPECT_EQ(Scene::Current().framePassSize(), 43u) << "nothing known of Plain yet";
+
+  shown->AddComponent<Plain>();
+  shown->AddComponent<StartOnly>()->log = &log;
+  for (int i = 0; i < 2; ++i) Scene::Current().UpdateComponents();
+  // Left: the hidden StartOnly (not started), the hidden and the disabled Recorder.
+  EXPECT_EQ(Scene::Current().framePassSize(), 3u);
+  for (int i = 0; i < 5; ++i) hidden->AddComponent<Plain>();  // made hidden once Plain is known
+  Scene::Current().UpdateComponents();
+  EXPECT_EQ(Scene::Current().framePassSize(), 3u);
+
+  log.clear();
+  hidden->SetActive(true);
+  disabled->SetEnabled(true);
+  Scene::Current().UpdateComponents();
+  EXPECT_EQ(log, (std::vector<std::string>{"S.Start", "R.Start", "R.Update", "D.Start", "D.Update"}));
+  hidden->SetActive(false);
+  Scene::Current().UpdateComponents();
+  hidden->SetActive(true);
+  log.clear();
+  Scene::Current().UpdateComponents();
+  EXPECT_EQ(log, (std::vector<std::string>{"R.Update", "D.Update"})) << "an update of its own keeps its place";
+}

@@ -12,6 +12,7 @@
 #include "platform/log/Log.h"
 #include "services/LocalAdLayer.h"
 #include "support/FreshWorld.h"
+#include "support/HeapCounter.h"
 
 namespace {
 
@@ -132,4 +133,14 @@ TEST_F(InterstitialPacingTest, AStoredPlayTimeThatIsNotANumberCountsAsNone) {
     EXPECT_FALSE(Ask());
     EXPECT_NEAR(layer->pacing()->playSeconds(), 1.0, 0.01);
   }
+}
+
+// The play time is written through every second of every run: once its key is in the store,
+// writing it again allocates nothing.
+TEST_F(InterstitialPacingTest, CountingThePlayTimeAllocatesNothing) {
+  Run(2);
+  const heap_counter::Since since;
+  Run(5);
+  EXPECT_EQ(since.allocations(), 0);
+  EXPECT_NEAR(LocalSave::GetFloat(InterstitialPacing::PlaySecondsName, 0), 7, 1.0);
 }

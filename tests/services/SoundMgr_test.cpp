@@ -261,6 +261,7 @@ TEST_F(SoundMgrTest, HeadlessIsSilentWithOneInfoLine) {
   ASSERT_EQ(log.Lines().size(), 1u);
   EXPECT_EQ(log.Lines()[0].level, plat::LogLevel::Info);
   EXPECT_NE(log.Lines()[0].text.find("no audio device"), std::string::npos) << log.Lines()[0].text;
+  EXPECT_EQ(s.mixer().Clip(s.ClipOf(Sfx::Coin)).samples.capacity(), 0u) << "samples kept that nobody hears";
 
   // Nothing is heard, but the effects still start and end on time.
   Send::SendMsg(SendType::UpgradeIcome);

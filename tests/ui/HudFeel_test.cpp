@@ -10,6 +10,7 @@
 #include <glm/geometric.hpp>
 
 #include "HudTestFixture.h"
+#include "support/HeapCounter.h"
 #include "frame/util/ToolMgr.h"
 #include "simulation/BattleMgr.h"
 #include "simulation/CurrencyMgr.h"
@@ -161,4 +162,37 @@ TEST_F(HudFeelTest, TheIncomeCardSaysWhatTheNextUpgradeGives) {
   EXPECT_EQ(promised, expected(after / before));
   EXPECT_EQ(promised, expected(2.0)) << "the first upgrade doubles what every needle pays";
   EXPECT_EQ(Label(hud->txtUpProfitTitle), expected(1.5));
+}
+
+// The tutorial's words are asked for every frame: in each step, once shown, a frame of the HUD
+// allocates nothing.
+TEST_F(HudFeelTest, TheTutorialLineCostsNoAllocationAFrame) {
+  TutorialMgr& tutorial = TutorialMgr::Instance();
+  struct Step {
+    TutorialType step;
+    BattleState panel;
+    int needles;
+    double money;
+    const char* line;
+  };
+  const Step steps[] = {
+      {TutorialType::ClickStart, BattleState::Idle, 0, 0, "Tap START to treat the patient"},
+      {TutorialType::ClickAddNeedle, BattleState::Treat, 1, 0, "Earn 5 coins"},
+      {TutorialType::ClickAddNeedle, BattleState::Treat, 1, 5, "Add a needle"},
+      {TutorialType::ClickMergerNeedle, BattleState::Treat, 3, 0, "3 alike \u2192 1 stronger: Merge!"},
+  };
+  for (const Step& s : steps) {
+    ShowPanel(s.panel);
+    tutorial.SetTutorialProgress(static_cast<int>(s.step));
+    if (s.needles) Fill(s.needles, 1);
+    if (s.step == TutorialType::ClickAddNeedle && s.money == 0) Record().UpdataAddNeedleCount();  // costs 5
+    SetMoney(s.money);
+    hud->RefreshAddNeedle();
+    hud->RefreshMergeNeedle();
+    Advance(kStep * 2);
+    ASSERT_EQ(Label(hud->txtTutorialLine), s.line);
+    const heap_counter::Since since;
+    Advance(kStep * 3);
+    EXPECT_EQ(since.allocations(), 0) << s.line;
+  }
 }

@@ -25,7 +25,9 @@ Mixer::Mixer(int sampleRate)
 int Mixer::AddClip(SoundClip clip, ClipSettings settings) {
   if (clip.sampleRate != rate_) clip = Resampled(clip, rate_);
   settings.maxVoices = std::max(1, settings.maxVoices);
-  clips_.push_back({std::move(clip), settings});
+  const std::size_t length = clip.samples.size();
+  if (silent_) clip.samples = std::vector<float>();
+  clips_.push_back({std::move(clip), settings, length});
   return static_cast<int>(clips_.size()) - 1;
 }
 
@@ -43,7 +45,7 @@ void Mixer::PushOut(Pred which) {
 bool Mixer::Play(int clip, float gain, float pitch) {
   if (muted_ || clip < 0 || clip >= ClipCount()) return false;
   const ClipSlot& slot = clips_[static_cast<std::size_t>(clip)];
-  if (slot.clip.samples.empty()) return false;
+  if (slot.length == 0) return false;
 
   if (ActiveVoices(clip) >= slot.settings.maxVoices) PushOut([clip](const Voice& v) { return v.clip == clip; });
   int active = 0;
@@ -64,7 +66,7 @@ bool Mixer::Play(int clip, float gain, float pitch) {
 }
 
 void Mixer::PlayMusic(int clip, float gain) {
-  if (clip < 0 || clip >= ClipCount() || clips_[static_cast<std::size_t>(clip)].clip.samples.empty()) return;
+  if (clip < 0 || clip >= ClipCount() || clips_[static_cast<std::size_t>(clip)].length == 0) return;
   music_ = clip;
   musicGain_ = std::max(0.0f, gain);
   musicPos_ = 0;
@@ -169,13 +171,14 @@ void Mixer::ResetLimiter() {
 
 void Mixer::Prune() {
   std::erase_if(voices_, [this](const Voice& v) {
-    return v.fadeLeft == 0 || v.pos >= static_cast<double>(clips_[static_cast<std::size_t>(v.clip)].clip.samples.size());
+    return v.fadeLeft == 0 || v.pos >= static_cast<double>(clips_[static_cast<std::size_t>(v.clip)].length);
   });
 }
 
 void Mixer::MixFloat(std::span<float> out) {
-  if (muted_) {
+  if (muted_ || silent_) {
     std::fill(out.begin(), out.end(), 0.0f);
+    if (silent_) Skip(out.size());
     return;
   }
   for (std::size_t at = 0; at < out.size(); at += kBlock) {
@@ -193,6 +196,11 @@ void Mixer::Mix(std::span<std::int16_t> out) {
   }
 }
 
+void Mixer::DropSamples() {
+  silent_ = true;
+  for (ClipSlot& slot : clips_) slot.clip.samples = std::vector<float>();  // "= {}" would keep the memory
+}
+
 void Mixer::Skip(std::size_t frames) {
   if (muted_) return;
   for (Voice& v : voices_) {
@@ -200,7 +208,7 @@ void Mixer::Skip(std::size_t frames) {
     if (v.fadeLeft >= 0) v.fadeLeft = std::max(0, v.fadeLeft - static_cast<int>(std::min<std::size_t>(frames, 1u << 30)));
   }
   if (music_ >= 0) {
-    const std::size_t n = clips_[static_cast<std::size_t>(music_)].clip.samples.size();
+    const std::size_t n = clips_[static_cast<std::size_t>(music_)].length;
     musicPos_ = static_cast<double>((static_cast<std::size_t>(musicPos_) + frames) % n);
   }
   Prune();

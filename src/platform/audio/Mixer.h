@@ -64,6 +64,9 @@ class Mixer {
   void Mix(std::span<std::int16_t> out);
   // Advances every voice as if `frames` had been mixed, without computing them (no device).
   void Skip(std::size_t frames);
+  // For a mixer nobody hears (no device): every clip keeps its length, so voices still start
+  // and end on time, and lets its samples go. Mixing gives silence from then on.
+  void DropSamples();
 
   std::vector<VoiceInfo> Voices() const;
   // Voices of `clip` that are not fading out.
@@ -76,6 +79,7 @@ class Mixer {
   struct ClipSlot {
     SoundClip clip;
     ClipSettings settings;
+    std::size_t length = 0;  // frames, kept when the samples are dropped
   };
   struct Voice {
     int clip = 0;
@@ -103,6 +107,7 @@ class Mixer {
   float musicGain_ = 0;
   double musicPos_ = 0;
   bool muted_ = false;
+  bool silent_ = false;  // samples dropped
   std::int64_t started_ = 0;
   float master_ = 1.0f;
   // The limiter: rings of kLookAhead frames, all indexed by ring_.

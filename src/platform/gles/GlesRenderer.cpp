@@ -170,7 +170,7 @@ struct GlesRenderer::Impl {
   UiPlanner uiPlanner;
   UiPlan uiPlan;
   UiImageAtlas uiImages;
-  GLuint uiImageTex = 0;
+  std::vector<GLuint> uiPages;  // textures of the shared image pages
   std::vector<unsigned char> padded;
   MipImage halved[2];
 
@@ -556,10 +556,13 @@ void GlesRenderer::Impl::BuildLit(int v) {
   litInUse = -1;
 }
 
-// What the room draws with; the unshadowed ones serve only frames where nothing casts.
+// What the room draws with; the unshadowed ones serve only frames where nothing casts. The
+// compiler's built-in function library (6 MB on Mesa) goes afterwards: no more programs are
+// expected, and one that still comes makes it again.
 void GlesRenderer::Impl::BuildPrograms() {
   BuildLit(kShadowed);
   BuildLit(kShadowed | kTextured);
+  glReleaseShaderCompiler();
 }
 
 GlesRenderer::Impl::LitProgram& GlesRenderer::Impl::UseLit(int variant) {
@@ -703,17 +706,19 @@ void GlesRenderer::Impl::ShareUiImages(const DrawList& list) {
                        s->rgba.size() >= static_cast<std::size_t>(s->width) * static_cast<std::size_t>(s->height) * 4;
     const UiImageAtlas::Place* p = uiImages.Add(d.texture, whole ? s->width : 0, whole ? s->height : 0);
     if (!p) continue;
-    if (!uiImageTex) {
-      glGenTextures(1, &uiImageTex);
-      glBindTexture(GL_TEXTURE_2D, uiImageTex);
-      glTexStorage2D(GL_TEXTURE_2D, UiImageAtlas::kLevels, GL_RGBA8, UiImageAtlas::kPage, UiImageAtlas::kPage);
+    while (static_cast<int>(uiPages.size()) <= p->page) {
+      GLuint page = 0;
+      glGenTextures(1, &page);
+      uiPages.push_back(page);
+      glBindTexture(GL_TEXTURE_2D, page);
+      glTexStorage2D(GL_TEXTURE_2D, UiImageAtlas::kLevels, GL_RGBA8, UiImageAtlas::kPageWidth, UiImageAtlas::kPageHeight);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, UiImageAtlas::kLevels - 1);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
-    glBindTexture(GL_TEXTURE_2D, uiImageTex);
+    glBindTexture(GL_TEXTURE_2D, uiPages[p->page]);
     const unsigned char* level = s->rgba.data();
     int w = s->width, h = s->height;
     for (int k = 0; k < UiImageAtlas::kLevels; ++k) {
@@ -752,7 +757,7 @@ void GlesRenderer::Impl::UiPass(const DrawList& list) {
   glActiveTexture(GL_TEXTURE0 + kUnitImage);
   const int callsBefore = frame.drawCalls;
   for (const UiBatch& b : uiPlan.batches) {
-    glBindTexture(GL_TEXTURE_2D, b.imagePage ? uiImageTex : TextureFor(b.image));
+    glBindTexture(GL_TEXTURE_2D, b.page >= 0 ? uiPages[b.page] : TextureFor(b.image));
     DrawElements(GL_TRIANGLES, b.indexCount, b.firstIndex);
   }
   glDepthMask(GL_TRUE);
@@ -832,9 +837,10 @@ void GlesRenderer::Impl::Release() {
   GLuint buffers[7] = {mergedVbo, mergedIbo, instanceVbo, billboardVbo, billboardIbo, uiVbo, uiIbo};
   glDeleteBuffers(7, buffers);
   mergedUploaded = 0;
-  GLuint texs[3] = {glyphTex, whiteTex, uiImageTex};
-  glDeleteTextures(3, texs);
-  uiImageTex = 0;
+  GLuint texs[2] = {glyphTex, whiteTex};
+  glDeleteTextures(2, texs);
+  if (!uiPages.empty()) glDeleteTextures(static_cast<GLsizei>(uiPages.size()), uiPages.data());
+  uiPages.clear();
   uiImages.Clear();
   sun.Release();
   targets.Release();

@@ -17,7 +17,7 @@ bool UiImageAtlas::Known(TextureId id) const { return places_.count(Key(id)) != 
 
 // Shelves of rows: an image goes on the first shelf near its own height with room left, else on a
 // new shelf, else on any shelf tall enough.
-bool UiImageAtlas::Fit(int w, int h, int& x, int& y) {
+bool UiImageAtlas::Fit(Page& page, int w, int h, int& x, int& y) {
   const int cw = RoundUp(w + 2 * kPad, kPad), ch = RoundUp(h + 2 * kPad, kPad);
   auto take = [&](Shelf& s) {
     x = s.used + kPad;
@@ -25,15 +25,15 @@ bool UiImageAtlas::Fit(int w, int h, int& x, int& y) {
     s.used += cw;
     return true;
   };
-  for (Shelf& s : shelves_)
-    if (s.height >= ch && s.height - ch <= s.height / 4 && s.used + cw <= kPage) return take(s);
-  if (top_ + ch <= kPage && cw <= kPage) {
-    shelves_.push_back({top_, ch, 0});
-    top_ += ch;
-    return take(shelves_.back());
+  for (Shelf& s : page.shelves)
+    if (s.height >= ch && s.height - ch <= s.height / 4 && s.used + cw <= kPageWidth) return take(s);
+  if (page.top + ch <= kPageHeight && cw <= kPageWidth) {
+    page.shelves.push_back({page.top, ch, 0});
+    page.top += ch;
+    return take(page.shelves.back());
   }
-  for (Shelf& s : shelves_)
-    if (s.height >= ch && s.used + cw <= kPage) return take(s);
+  for (Shelf& s : page.shelves)
+    if (s.height >= ch && s.used + cw <= kPageWidth) return take(s);
   return false;
 }
 
@@ -43,25 +43,29 @@ const UiImageAtlas::Place* UiImageAtlas::Add(TextureId id, int w, int h) {
   Entry& e = it->second;
   if (!fresh) return e.placed ? &e.place : nullptr;
   e.id = id;
-  int x = 0, y = 0;
   // Sides of whole texels at every level, so each level of the image is a box of the one above.
-  if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || w % kPad || h % kPad || !Fit(w, h, x, y)) return nullptr;
+  if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || w % kPad || h % kPad) return nullptr;
+  int x = 0, y = 0, page = 0;
+  while (page < static_cast<int>(pages_.size()) && !Fit(pages_[page], w, h, x, y)) ++page;
+  if (page == static_cast<int>(pages_.size())) {
+    if (page == kMaxPages) return nullptr;
+    pages_.emplace_back();
+    if (!Fit(pages_.back(), w, h, x, y)) return nullptr;
+  }
   e.placed = true;
-  ++placedCount_;
-  const float page = static_cast<float>(kPage);
+  e.place.page = page;
   e.place.x = x;
   e.place.y = y;
   e.place.w = w;
   e.place.h = h;
-  e.place.uv = glm::vec4(x, y, x + w, y + h) / page;
+  const glm::vec4 size(kPageWidth, kPageHeight, kPageWidth, kPageHeight);
+  e.place.uv = glm::vec4(x, y, x + w, y + h) / size;
   return &e.place;
 }
 
 void UiImageAtlas::Clear() {
   places_.clear();
-  shelves_.clear();
-  top_ = 0;
-  placedCount_ = 0;
+  pages_.clear();
 }
 
 void UiImageAtlas::Pad(const unsigned char* rgba, int w, int h, int pad, std::vector<unsigned char>& out) {

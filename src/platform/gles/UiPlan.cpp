@@ -14,21 +14,21 @@ void PutColor(const glm::vec4& c, std::uint8_t out[4]) {
 }
 }  // namespace
 
-// A batch binds at most one image texture: its own or the page's. Plain quads and glyphs fit any.
-void UiPlanner::Need(TextureId image, bool imagePage, UiPlan& out) {
+// A batch binds at most one image texture: its own or a page's. Plain quads and glyphs fit any.
+void UiPlanner::Need(TextureId image, int page, UiPlan& out) {
   const auto at = static_cast<std::uint32_t>(out.indices.size());
   if (out.batches.empty()) {
-    out.batches.push_back({image, imagePage, at, 0});
+    out.batches.push_back({image, page, at, 0});
     return;
   }
   UiBatch& b = out.batches.back();
-  if (!image && !imagePage) return;
-  const bool bound = b.image || b.imagePage;
+  if (!image && page < 0) return;
+  const bool bound = b.image || b.page >= 0;
   if (!bound) {
     b.image = image;
-    b.imagePage = imagePage;
-  } else if (!(b.image == image) || b.imagePage != imagePage) {
-    out.batches.push_back({image, imagePage, at, 0});
+    b.page = page;
+  } else if (!(b.image == image) || b.page != page) {
+    out.batches.push_back({image, page, at, 0});
   }
 }
 
@@ -38,8 +38,8 @@ void UiPlanner::AddQuad(const UiDraw& d, glm::vec2 offset, const glm::vec4& colo
   if (!(half.x > 0.0f) || !(half.y > 0.0f) || color.a <= 0.0f) return;
   const bool image = static_cast<bool>(d.texture);
   const UiImageAtlas::Place* place = image && images ? images->Find(d.texture) : nullptr;
-  if (place) Need(TextureId{}, true, out);
-  else Need(image ? d.texture : TextureId{}, false, out);
+  if (place) Need(TextureId{}, place->page, out);
+  else Need(image ? d.texture : TextureId{}, -1, out);
   const glm::vec2 centre = (d.min + d.max) * 0.5f + offset;
   const float grow = shadow ? softness + 1.0f : 1.0f;  // room for the soft edge outside the rectangle
   const float radius = std::clamp(d.cornerRadius, 0.0f, std::min(half.x, half.y));
@@ -94,7 +94,7 @@ void UiPlanner::AddText(GlyphAtlas& atlas, std::string_view text, float fontPx, 
   glyphs_.clear();
   LayoutText(atlas, text, fontPx, min, max, align, glyphs_);
   if (glyphs_.empty()) return;
-  Need(TextureId{}, false, out);
+  Need(TextureId{}, -1, out);
   // Distance values change by this much per screen pixel at this size.
   const float perPx = GlyphAtlas::kDistScale / 255.0f * GlyphAtlas::kBasePx / fontPx;
   const float edge = static_cast<float>(GlyphAtlas::kOnEdge) / 255.0f;

@@ -13,7 +13,7 @@ namespace plat {
 
 // The CPU half of the UI pass: quads, their shadows and the glyphs of texts in one vertex stream,
 // cut into batches only where the image texture changes (the glyph atlas has a texture unit of its
-// own, plain quads sample nothing, and every image on the shared image page is one texture).
+// own, plain quads sample nothing, and the images on a shared image page are one texture).
 // World texts go first, under every canvas layer.
 
 struct UiVertex {
@@ -34,8 +34,8 @@ static_assert(sizeof(UiVertex) == 72);
 enum UiKind : int { kUiFlat = 0, kUiImage = 1, kUiGlyph = 2 };
 
 struct UiBatch {
-  TextureId image;          // none: no image of its own in this batch
-  bool imagePage = false;   // the images of this batch are on the shared image page
+  TextureId image;  // none: no image of its own in this batch
+  int page = -1;    // else the shared image page its images are on
   std::uint32_t firstIndex = 0;
   std::uint32_t indexCount = 0;
 };
@@ -64,7 +64,7 @@ class UiPlanner {
                const UiImageAtlas* images, UiPlan& out);
   void AddText(GlyphAtlas& atlas, std::string_view text, float fontPx, glm::vec2 min, glm::vec2 max, TextAlign align,
                const glm::vec4& color, const glm::vec4& outline, float outlinePx, float softPx, UiPlan& out);
-  void Need(TextureId image, bool imagePage, UiPlan& out);
+  void Need(TextureId image, int page, UiPlan& out);
   std::vector<std::uint32_t> order_;
   std::vector<PlacedGlyph> glyphs_;
 };

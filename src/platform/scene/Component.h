@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -31,10 +32,11 @@ class Component {
   virtual std::string TypeName() const { return "Component"; }
 
   virtual void Awake() {}
-  virtual void Start() {}
-  // A component without an update of its own is left out of the scene's frame pass after its
-  // first one.
-  virtual void Update() { hasUpdate_ = false; }
+  // The base hooks tell the scene that the component's class has none of its own: a component
+  // without an update is left out of the frame pass after its first one, and an inactive one,
+  // whose class is known to have neither hook, before it.
+  virtual void Start();
+  virtual void Update();
   virtual void OnDestroy() {}
   virtual void OnEnable() {}
   virtual void OnDisable() {}
@@ -53,6 +55,7 @@ class Component {
   bool started_ = false;
   bool hasUpdate_ = true;  // until the base Update has run
   bool dying_ = false;  // its OnDestroy has begun: never run it twice
+  std::uint32_t factsSeen_ = 0;  // what the scene knew of its class when it last looked
 };
 
 }  // namespace plat

@@ -43,13 +43,43 @@ void Scene::Compact() {
   dirty_ = false;
 }
 
+void Scene::NoteBaseHook(const std::type_info& type, BaseHook hook) {
+  for (auto& [t, hooks] : baseHooks_)
+    if (*t == type) {
+      if (!(hooks & hook)) ++baseHooksVersion_;
+      hooks |= hook;
+      return;
+    }
+  baseHooks_.push_back({&type, hook});
+  ++baseHooksVersion_;
+}
+
+bool Scene::NothingToRun(const Component& c) {
+  const std::type_info& type = typeid(c);
+  for (const auto& [t, hooks] : baseHooks_)
+    if (*t == type) return (hooks & kBaseUpdate) && (c.started_ || (hooks & kBaseStart));
+  return false;
+}
+
 void Scene::UpdateComponents() {
   ++iterating_;
   // Components added during the pass start on the next frame.
   const std::size_t n = updaters_.size();
   for (std::size_t i = 0; i < n; ++i) {
     Component* c = updaters_[i];
-    if (!c || !c->IsActiveAndEnabled()) continue;
+    if (!c) continue;
+    if (!c->IsActiveAndEnabled()) {
+      // Pooled and hidden objects hold most components; those whose class has neither hook of its
+      // own leave the pass, asked again only when something new is known of a class.
+      if (c->factsSeen_ != baseHooksVersion_) {
+        c->factsSeen_ = baseHooksVersion_;
+        if (c->IsAlive() && NothingToRun(*c)) {
+          updaters_[i] = nullptr;
+          dirty_ = true;
+        }
+      }
+      continue;
+    }
     if (!c->started_) {
       c->started_ = true;
       c->Start();
@@ -64,6 +94,10 @@ void Scene::UpdateComponents() {
   }
   --iterating_;
   Compact();
+}
+
+std::size_t Scene::framePassSize() const {
+  return static_cast<std::size_t>(std::count_if(updaters_.begin(), updaters_.end(), [](Component* c) { return c; }));
 }
 
 void Scene::BroadcastQuit() {

@@ -1,5 +1,8 @@
 #pragma once
+#include <cstdint>
 #include <memory>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "platform/scene/SceneObject.h"
@@ -36,11 +39,19 @@ class Scene {
   // Destroys everything; tests start from an empty world.
   void Clear();
   std::size_t liveComponentCount() const;
+  // The components the frame pass still visits, shown or not.
+  std::size_t framePassSize() const;
   // Every live object under the roots, shown or not (soak runs watch it for growth).
   std::size_t liveObjectCount() const;
 
  private:
   friend class SceneObject;
+  friend class Component;
+  // What the base hooks have shown of a component class: it has no Start, or no Update, of its own.
+  enum BaseHook : std::uint8_t { kBaseStart = 1, kBaseUpdate = 2 };
+  static void NoteBaseHook(const std::type_info& type, BaseHook hook);
+  // Whether an inactive component has nothing left for the frame pass to run, ever.
+  static bool NothingToRun(const Component& c);
   void AdoptRoot(std::unique_ptr<SceneObject> obj);
   void Register(Component* c) {
     components_.push_back(c);
@@ -53,6 +64,8 @@ class Scene {
   std::vector<Component*> components_;  // creation order; null where destroyed
   // The same order, less the components known to have no update once started: the frame pass.
   std::vector<Component*> updaters_;
+  static inline std::vector<std::pair<const std::type_info*, std::uint8_t>> baseHooks_;
+  static inline std::uint32_t baseHooksVersion_ = 1;  // bumped with each new fact
   std::vector<std::unique_ptr<SceneObject>> graveyard_;
   std::vector<std::unique_ptr<Component>> componentGraveyard_;
   int iterating_ = 0;
