@@ -121,11 +121,6 @@ void SunShadow::Release() {
   *this = SunShadow{};
 }
 
-std::size_t SunShadow::textureBytes() const {
-  const std::size_t one = static_cast<std::size_t>(std::max(size_, 1)) * std::max(size_, 1) * 2;
-  return one * (layer_ ? 2 : 1);
-}
-
 // Made on first use: a scene with nothing still never pays for it.
 bool SunShadow::EnsureLayer() {
   if (layerFbo_) return true;
@@ -171,19 +166,18 @@ bool SunShadow::Draw(const ScenePlan& plan, Casters& casters, SunFrame& out) {
       layerValid_ = true;
       layerFit_ = sun.lightViewProj;
       layerKeys_ = plan.still;
-      ++layerDraws_;
     }
     if (!plan.anyMovingCaster) {
       sampled_ = layer_;
     } else {
       // The copy keeps the layer's depth exactly, so the moving casters land on it as they
       // would on a map drawn whole.
+      glDepthMask(GL_TRUE);
       glBindFramebuffer(GL_READ_FRAMEBUFFER, layerFbo_);
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, mapFbo_);
       glBlitFramebuffer(0, 0, size_, size_, 0, 0, size_, size_, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
       glBindFramebuffer(GL_FRAMEBUFFER, mapFbo_);
       glViewport(0, 0, size_, size_);
-      glDepthMask(GL_TRUE);
       casters.Draw(Set::Moving);
     }
   }

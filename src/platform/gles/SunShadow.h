@@ -46,10 +46,6 @@ class SunShadow {
   // The depth texture to sample this frame.
   unsigned texture() const { return sampled_; }
 
-  // What the kept layer did, for tests and benchmarks.
-  std::int64_t layerDraws() const { return layerDraws_; }
-  std::size_t textureBytes() const;
-
  private:
   void Clear(unsigned fbo);
   bool EnsureLayer();
@@ -63,7 +59,6 @@ class SunShadow {
   bool layerValid_ = false;
   glm::mat4 layerFit_{0.0f};
   std::vector<CasterKey> layerKeys_;
-  std::int64_t layerDraws_ = 0;
 };
 
 }  // namespace plat
