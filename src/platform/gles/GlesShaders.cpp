@@ -284,9 +284,10 @@ void main() {
 // The edge filter: one triangle over the target, reading the view drawn without multisampling.
 // The brightness of the four diagonal neighbours gives the direction an edge runs in; the pixel
 // becomes the mean of two samples along it, a little way each side, so a stair step turns into a
-// ramp. Where there is no edge the two samples are the pixel itself. Brightness is taken of the
-// stored (sRGB) values, as the eye sees the step. A software renderer pays for every operation
-// here on every pixel, so this is the short form: no search along the edge, no range test.
+// ramp. Where there is no edge the two samples are the pixel itself. Brightness is the green of
+// the stored (sRGB) values, close to what the eye sees of a step. A software renderer pays for
+// every operation here on every pixel, so this is the short form: no search along the edge, no
+// range test.
 const char* const kEdgeVertex = R"(#version 300 es
 void main() {
   vec2 p = vec2(float((gl_VertexID & 1) << 2), float((gl_VertexID & 2) << 1)) - 1.0;
@@ -301,7 +302,7 @@ uniform vec2 uTexel;  // 1 / target size
 uniform ivec2 uLast;  // target size - 1
 layout(location = 0) out vec4 oColor;
 
-float Luma(ivec2 p) { return dot(texelFetch(uView, p, 0).rgb, vec3(0.299, 0.587, 0.114)); }
+float Luma(ivec2 p) { return texelFetch(uView, p, 0).g; }
 
 void main() {
   ivec2 p = ivec2(gl_FragCoord.xy);
@@ -312,10 +313,11 @@ void main() {
   float sw = Luma(lo);
   float se = Luma(ivec2(hi.x, lo.y));
   vec2 dir = vec2((sw + se) - (nw + ne), (nw + sw) - (ne + se));
-  // Dark and faint steps move the samples less; a clear step up to 8 pixels each way.
-  float reduce = max((nw + ne + sw + se) * (0.25 / 8.0), 1.0 / 128.0);
-  float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
-  dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * (uTexel * (1.0 / 6.0));
+  // Scaled so that its shorter side is about one pixel, its longer at most 8 (a soft limit: a
+  // hard clamp costs more here than the rest of the arithmetic); dark and faint steps move less.
+  vec2 a = abs(dir);
+  float scale = 1.0 / (min(a.x, a.y) + (a.x + a.y) * 0.125 + (nw + ne + sw + se) * (0.25 / 8.0) + 1.0 / 128.0);
+  dir *= scale * (uTexel * (1.0 / 6.0));
   vec2 uv = gl_FragCoord.xy * uTexel;
   oColor = vec4(0.5 * (texture(uView, uv - dir).rgb + texture(uView, uv + dir).rgb), 1.0);
 }
