@@ -9,10 +9,10 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/gles/GlesRenderer.h"
-#include "platform/gles/OffscreenContext.h"
 #include "platform/gles/Screenshot.h"
 #include "platform/log/Log.h"
 #include "platform/render/RenderStore.h"
+#include "support/OffscreenSuite.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -71,25 +71,10 @@ bool Near(glm::ivec3 a, glm::vec4 b, int tolerance = 3) {
   return std::abs(a.x - want.x) <= tolerance && std::abs(a.y - want.y) <= tolerance && std::abs(a.z - want.z) <= tolerance;
 }
 
-class GlesRender : public ::testing::Test {
+class GlesRender : public OffscreenSuite {
  protected:
-  static inline plat::OffscreenContext* context = nullptr;
-  static inline std::string contextError;
-
-  static void SetUpTestSuite() {
-    context = new plat::OffscreenContext();
-    if (!context->Open(contextError)) {
-      delete context;
-      context = nullptr;
-    }
-  }
-  static void TearDownTestSuite() {
-    delete context;
-    context = nullptr;
-  }
-
   void SetUp() override {
-    if (!context) GTEST_SKIP() << "EGL cannot be initialised here (" << contextError << "); no offscreen rendering";
+    if (!context) GTEST_SKIP() << NoContextReason();
     plat::GlesRenderer::Options o;
     o.presentToWindow = false;
     o.finishFrames = true;

@@ -9,9 +9,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/gles/GlesRenderer.h"
-#include "platform/gles/OffscreenContext.h"
 #include "platform/gles/Screenshot.h"
 #include "platform/render/RenderStore.h"
+#include "support/OffscreenSuite.h"
 
 namespace {
 using plat::DrawList;
@@ -47,25 +47,10 @@ struct Picture {
   plat::RenderStats stats;
 };
 
-class ShadowCache : public ::testing::Test {
+class ShadowCache : public OffscreenSuite {
  protected:
-  static inline plat::OffscreenContext* context = nullptr;
-  static inline std::string contextError;
-
-  static void SetUpTestSuite() {
-    context = new plat::OffscreenContext();
-    if (!context->Open(contextError)) {
-      delete context;
-      context = nullptr;
-    }
-  }
-  static void TearDownTestSuite() {
-    delete context;
-    context = nullptr;
-  }
-
   void SetUp() override {
-    if (!context) GTEST_SKIP() << "EGL cannot be initialised here (" << contextError << "); no offscreen rendering";
+    if (!context) GTEST_SKIP() << NoContextReason();
     kept = Make();
     ASSERT_TRUE(kept);
     list.viewport = {kW, kH};
