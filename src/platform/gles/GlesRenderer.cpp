@@ -366,7 +366,6 @@ void GlesRenderer::Impl::EnsureTarget(int w, int h) {
   targets.Ensure(w, h, samples, edgeFilter);
   targetW = w;
   targetH = h;
-  samples = targets.samples();
   frameDrawn = false;
 }
 
@@ -792,7 +791,9 @@ void GlesRenderer::Impl::Submit(const DrawList& list) {
     }
     shadowsOn = ShadowPass(shadowMatrix, normalOffset, penumbra);
     targets.PrepareView();
+    // Multisampling refused at this size stays off, with the filter in its place, at any size.
     samples = targets.samples();
+    edgeFilter = targets.edgeFilter();
   }
   // Before the clear: a UI-only frame's full-screen backdrop becomes the clear colour.
   PlanUi(list);
